@@ -1,0 +1,47 @@
+# Shared by run.sh and test.sh: finds the checkout and installs missing Debian packages.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR="$ROOT/build"
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Packages needed to build the program.
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev)
+
+missing_packages() {
+    local package
+    for package in "$@"; do
+        if [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]; then
+            printf '%s\n' "$package"
+        fi
+    done
+}
+
+# ensure_packages PACKAGE...: installs what is missing as root or through sudo, or prints the
+# command to run and stops.
+ensure_packages() {
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local install=(apt-get install -y --no-install-recommends "${missing[@]}")
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing ${missing[*]} ..."
+        DEBIAN_FRONTEND=noninteractive apt-get update -q
+        DEBIAN_FRONTEND=noninteractive "${install[@]}"
+    elif command -v sudo >/dev/null 2>&1; then
+        echo "Installing ${missing[*]} with sudo ..."
+        sudo apt-get update -q
+        sudo DEBIAN_FRONTEND=noninteractive "${install[@]}"
+    else
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Install them as root, then run this command again:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
+
+# configure_and_build [CMAKE OPTION...]
+configure_and_build() {
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$BUILD_DIR" --parallel "$JOBS"
+}

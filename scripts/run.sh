@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the editor and starts it in the work folder work/ (ignored by git), where it reads and
+# writes its files.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages "${BUILD_PACKAGES[@]}"
+configure_and_build
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    cat >&2 <<'MSG'
+No display found: the editor needs a desktop session to show its window.
+  - Run this command from a terminal inside your desktop, or
+  - over SSH, connect with X forwarding (ssh -X) and run it again, or
+  - on a machine without a screen, use a virtual one: xvfb-run -a scripts/run.sh
+MSG
+    exit 1
+fi
+
+WORK_DIR="$ROOT/work"
+mkdir -p "$WORK_DIR"
+cd "$WORK_DIR"
+exec "$BUILD_DIR/src/app/zizoravir"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds everything with warnings as errors and runs every test.
+# Extra arguments go to ctest, e.g. scripts/test.sh -R tst_levelgrid
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+# xvfb and xauth run the keyboard tests on a real X server; clang-format checks the layout.
+ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth clang-format
+
+configure_and_build -DZIZORAVIR_WERROR=ON
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" "$@"

@@ -1,0 +1,31 @@
+#include "editor/editorwindow.h"
+#include "editor/startup.h"
+#include "ui/prompter.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    // Windows open at fixed places, which a native Wayland session ignores: where an X server
+    // is at hand (XWayland included) and nobody chose a platform, use it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
+    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+
+    ui::MessageBoxPrompter prompter;
+    std::unique_ptr<editor::EditorWindow> editorWindow;
+    const bool started = editor::RunStartup(prompter, [&] {
+        editorWindow = std::make_unique<editor::EditorWindow>(prompter);
+        editorWindow->load();
+    });
+    if (!started)
+        return 1;
+
+    editorWindow->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,285 @@
+#include "editorwindow.h"
+
+#include "classiccolours.h"
+#include "gridview.h"
+#include "hiddentextbox.h"
+#include "ui/menubarfit.h"
+#include "ui/prompter.h"
+#include "ui/twips.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+namespace editor {
+
+namespace {
+
+const QString QuitTitle = QStringLiteral("Ende");
+const QString QuitQuestion = QStringLiteral("Wollen sie wirklich schon dieses Programm beenden?");
+
+} // namespace
+
+EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , mPrompter(prompter)
+    , mEndProgram([] { QCoreApplication::exit(0); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ZizorAvir"));
+    createControls();
+    createMenus();
+
+    // Fix the size before the first move and show, so that the frame, not the client area,
+    // lands on the window's place.
+    setFixedSize(sizeHint());
+    move(ui::TwipsPoint(3300, 2685));
+}
+
+EditorWindow::~EditorWindow() = default;
+
+void EditorWindow::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(ui::Pixels(2430), ui::Pixels(3135));
+    client->installEventFilter(this);
+    setCentralWidget(client);
+
+    mField = new GridView(client);
+    mField->setObjectName(QStringLiteral("Shapes"));
+    mField->setAccessibleName(QStringLiteral("Spielfeld"));
+    mField->move(0, 0);
+
+    // Text1 lies below the client area's bottom edge: never seen, it only receives keys.
+    mTextBox = new HiddenTextBox(client);
+    mTextBox->setObjectName(QStringLiteral("Text1"));
+    mTextBox->setAccessibleName(QStringLiteral("Text1"));
+    mTextBox->setText(QStringLiteral("Text1"));
+    mTextBox->setGeometry(ui::TwipsRect(720, 3720, 855, 285));
+    connect(mTextBox, &HiddenTextBox::escapePressed, this, &EditorWindow::confirmQuit);
+
+    struct ButtonDesign
+    {
+        const char *name;
+        QString text;
+        QRect place;
+        void (EditorWindow::*handler)();
+    };
+    const ButtonDesign buttons[] = {
+            {"Command1", QStringLiteral("Alles füllen"), ui::TwipsRect(0, 2400, 1215, 375),
+             &EditorWindow::fillAll},
+            {"Command2", QStringLiteral("Alles lehren"), ui::TwipsRect(1200, 2400, 1215, 375),
+             &EditorWindow::emptyAll},
+            {"Command3", QStringLiteral("Umkehren"), ui::TwipsRect(0, 2760, 2415, 375),
+             &EditorWindow::invertAll},
+    };
+    QWidget *previous = mTextBox;
+    for (const ButtonDesign &design : buttons) {
+        auto *button = new QPushButton(design.text, client);
+        button->setObjectName(QLatin1String(design.name));
+        button->setGeometry(design.place);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, design.handler);
+        setTabOrder(previous, button);
+        previous = button;
+    }
+
+    mFocusTimer = new QTimer(this);
+    mFocusTimer->setObjectName(QStringLiteral("Timer2"));
+    mFocusTimer->setSingleShot(true);
+    mFocusTimer->setInterval(1);
+    connect(mFocusTimer, &QTimer::timeout, this, &EditorWindow::focusTextBox);
+}
+
+void EditorWindow::createMenus()
+{
+    QMenuBar *bar = menuBar();
+
+    QMenu *fileMenu = bar->addMenu(QStringLiteral("&Datei"));
+    fileMenu->setObjectName(QStringLiteral("D"));
+    mNew = fileMenu->addAction(QStringLiteral("Neu"));
+    mNew->setObjectName(QStringLiteral("neu"));
+    mNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mLoad = fileMenu->addAction(QStringLiteral("Laden"));
+    mLoad->setObjectName(QStringLiteral("laden"));
+    mLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    mSave = fileMenu->addAction(QStringLiteral("Speichern"));
+    mSave->setObjectName(QStringLiteral("speicher"));
+    mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    fileMenu->addSeparator()->setObjectName(QStringLiteral("B"));
+    QAction *quit = fileMenu->addAction(QStringLiteral("Beenden"));
+    quit->setObjectName(QStringLiteral("ende"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(quit, &QAction::triggered, this, &EditorWindow::confirmQuit);
+
+    QMenu *helpMenu = bar->addMenu(QStringLiteral("&Hilfe"));
+    helpMenu->setObjectName(QStringLiteral("H"));
+    QAction *help = helpMenu->addAction(QStringLiteral("Hilfe"));
+    help->setObjectName(QStringLiteral("hilfe"));
+    help->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(help, &QAction::triggered, this, &EditorWindow::showHelp);
+    helpMenu->addSeparator()->setObjectName(QStringLiteral("A"));
+    QAction *about = helpMenu->addAction(QStringLiteral("Über"));
+    about->setObjectName(QStringLiteral("Über"));
+    about->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    connect(about, &QAction::triggered, this, &EditorWindow::showAbout);
+
+    QAction *settings = bar->addAction(QStringLiteral("&Einstellungen"));
+    settings->setObjectName(QStringLiteral("einstell"));
+    connect(settings, &QAction::triggered, this, &EditorWindow::openSettings);
+
+    ui::FitMenuBar(bar, centralWidget()->width());
+}
+
+void EditorWindow::load()
+{
+    mEmptyColour = ClassicColour(7);
+    mWallColour = ClassicColour(0);
+    mStartColour = ClassicColour(10);
+    mField->BuildCells();
+    mGrid.ClearAll();
+    RedrawGrid();
+}
+
+void EditorWindow::RedrawGrid()
+{
+    using model::GridSize;
+    for (int column = 1; column <= GridSize; ++column) {
+        for (int row = 1; row <= GridSize; ++row)
+            mField->PaintCell(row, column, mEmptyColour);
+    }
+    for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
+        if (mGrid.IsWall(n))
+            mField->PaintCell(model::RowOf(n), model::ColumnOf(n), mWallColour);
+    }
+    for (model::CellNumber n : model::StartCells)
+        mField->PaintCell(model::RowOf(n), model::ColumnOf(n), mStartColour);
+}
+
+void EditorWindow::setEndProgram(std::function<void()> endProgram)
+{
+    mEndProgram = std::move(endProgram);
+}
+
+void EditorWindow::setShowSettings(std::function<void()> showSettings)
+{
+    mShowSettings = std::move(showSettings);
+}
+
+void EditorWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The timer runs once, after the first showing: from then on Esc in Text1 asks to quit.
+    if (!mShownBefore) {
+        mShownBefore = true;
+        mFocusTimer->start();
+    }
+}
+
+void EditorWindow::focusTextBox()
+{
+    mFocusTimer->stop();
+    mTextBox->setFocus(Qt::OtherFocusReason);
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget()
+        && (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // Only the left button draws; a quick second press counts as a press of its own.
+        if (mouse->button() == Qt::LeftButton)
+            pressAt(PixelsToTwips(mouse->position().x()), PixelsToTwips(mouse->position().y()));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void EditorWindow::pressAt(int xTwips, int yTwips)
+{
+    const std::optional<model::CellNumber> n = CellAtTwips(xTwips, yTwips);
+    if (!n)
+        return;
+    if (model::IsStartCell(*n)) {
+        mPrompter.inform(QStringLiteral("Hinweis"),
+                         QStringLiteral("Hier fängt immer der Kavro an. Deswegen können sie hier "
+                                        "keine Mauer hinsetzen!"));
+        return;
+    }
+    const bool wall = !mGrid.IsWall(*n);
+    mGrid.SetWall(*n, wall);
+    mField->PaintCell(model::RowOf(*n), model::ColumnOf(*n), wall ? mWallColour : mEmptyColour);
+}
+
+void EditorWindow::fillAll()
+{
+    if (!mPrompter.askYesNo(QStringLiteral("Füllen"), QStringLiteral("Sind sie sicher?")))
+        return;
+    mGrid.FillAll();
+    RedrawGrid();
+}
+
+void EditorWindow::emptyAll()
+{
+    if (!mPrompter.askYesNo(QStringLiteral("Lehren"), QStringLiteral("Sind sie sicher?")))
+        return;
+    mGrid.EmptyAll();
+    RedrawGrid();
+}
+
+void EditorWindow::invertAll()
+{
+    mGrid.InvertAll();
+    RedrawGrid();
+}
+
+void EditorWindow::confirmQuit()
+{
+    if (mPrompter.askYesNo(QuitTitle, QuitQuestion))
+        mEndProgram();
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (!mPrompter.askYesNo(QuitTitle, QuitQuestion)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    mEndProgram();
+}
+
+void EditorWindow::showHelp()
+{
+    mPrompter.inform(QStringLiteral("Hilfe"),
+                     QStringLiteral("Hier können sie neue Level zu dem Spiel hinzufügen oder alte "
+                                    "Level verändern."));
+}
+
+void EditorWindow::showAbout()
+{
+    // The lines are separated by a lone CR, as in every text of the program.
+    mPrompter.inform(QStringLiteral("Über"),
+                     QStringLiteral("ZizorAvir 1.00\r"
+                                    "\r"
+                                    "Ich hoffe, es gefällt ihnen.\r"
+                                    "Bei Fehlern wenden sie sich bitte an den Hersteller.\r"
+                                    "Viel Spaß beim spielen!"));
+}
+
+void EditorWindow::openSettings()
+{
+    if (!mShowSettings)
+        return;
+    hide();
+    mShowSettings();
+}
+
+} // namespace editor

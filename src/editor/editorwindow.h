@@ -1,0 +1,89 @@
+#pragma once
+
+#include "model/levelgrid.h"
+
+#include <QColor>
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QPushButton;
+class QTimer;
+
+namespace ui {
+class Prompter;
+}
+
+namespace editor {
+
+class GridView;
+class HiddenTextBox;
+
+/**
+ * The editor window: the field with its three bulk buttons and the menu bar. It owns the level
+ * being edited for the whole run.
+ */
+class EditorWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit EditorWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
+    ~EditorWindow() override;
+
+    /** The start-up steps that run before the window is first shown; they throw on failure. */
+    void load();
+
+    model::LevelGrid &grid() { return mGrid; }
+    const model::LevelGrid &grid() const { return mGrid; }
+    /** Repaints all 400 cells from the grid; called after any change of many cells. */
+    void RedrawGrid();
+
+    /** How the program ends; QCoreApplication::exit(0) unless a test says otherwise. */
+    void setEndProgram(std::function<void()> endProgram);
+    /** Shows the settings window; without one, "Einstellungen" does nothing. */
+    void setShowSettings(std::function<void()> showSettings);
+
+    QAction *newAction() const { return mNew; }
+    QAction *loadAction() const { return mLoad; }
+    QAction *saveAction() const { return mSave; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createMenus();
+    void createControls();
+
+    void pressAt(int xTwips, int yTwips);
+    void fillAll();
+    void emptyAll();
+    void invertAll();
+    void confirmQuit();
+    void showHelp();
+    void showAbout();
+    void openSettings();
+    void focusTextBox();
+
+    ui::Prompter &mPrompter;
+    model::LevelGrid mGrid;
+    QColor mEmptyColour;
+    QColor mWallColour;
+    QColor mStartColour;
+
+    GridView *mField = nullptr;
+    HiddenTextBox *mTextBox = nullptr;
+    QTimer *mFocusTimer = nullptr;
+    QAction *mNew = nullptr;
+    QAction *mLoad = nullptr;
+    QAction *mSave = nullptr;
+    bool mShownBefore = false;
+
+    std::function<void()> mEndProgram;
+    std::function<void()> mShowSettings;
+};
+
+} // namespace editor

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/levelgrid.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+namespace editor {
+
+/** Left and top of cell (r, c) are 120 (c - 1) and 120 (r - 1) twips; each cell is 135 wide. */
+constexpr int CellPitchTwips = 120;
+constexpr int CellSizeTwips = 135;
+
+/**
+ * The cell under a press at (x, y) twips from the top-left corner of the editor's client area,
+ * or nothing when the press lies outside the 20 x 20 field. Rounds down, never to nearest.
+ */
+std::optional<model::CellNumber> CellAtTwips(int x, int y);
+
+/** A position in logical pixels as twips, rounded down. */
+int PixelsToTwips(qreal pixels);
+
+/** The cell's square in the field's own pixels, outline included. */
+QRect CellRect(int row, int column);
+
+/**
+ * The 20 x 20 field: 400 square cells, each filled with its own background colour and outlined.
+ * It takes no mouse input; presses fall through to the window beneath.
+ */
+class GridView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GridView(QWidget *parent = nullptr);
+
+    /** Places all 400 cells and makes them opaque. */
+    void BuildCells();
+    /** Sets one cell's background colour and repaints that cell alone. */
+    void PaintCell(int row, int column, const QColor &colour);
+    QColor cellColour(int row, int column) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct Cell
+    {
+        QColor background;
+        bool opaque = false;
+    };
+    Cell &cell(int row, int column);
+    const Cell &cell(int row, int column) const;
+
+    std::array<Cell, model::CellCount> mCells;
+    bool mBuilt = false;
+};
+
+} // namespace editor

@@ -1,0 +1,34 @@
+#include "startup.h"
+
+#include "ui/prompter.h"
+
+#include <new>
+
+namespace editor {
+
+QString StartupErrorText(const std::error_code &error)
+{
+    return QStringLiteral("Error: %1 !  %2 .")
+            .arg(error.value())
+            .arg(QString::fromLocal8Bit(error.message()));
+}
+
+bool RunStartup(ui::Prompter &prompter, const std::function<void()> &steps)
+{
+    std::error_code error;
+    try {
+        steps();
+        return true;
+    } catch (const std::system_error &failure) {
+        error = failure.code();
+    } catch (const std::bad_alloc &) {
+        error = std::make_error_code(std::errc::not_enough_memory);
+    } catch (const std::exception &) {
+        // Nothing more precise is known; the description still comes from the system.
+        error = std::make_error_code(std::errc::state_not_recoverable);
+    }
+    prompter.inform(QStringLiteral("Error"), StartupErrorText(error));
+    return false;
+}
+
+} // namespace editor

@@ -1,0 +1,14 @@
+#pragma once
+
+class QMenuBar;
+
+namespace ui {
+
+/**
+ * Makes every title of the menu bar fit into one row of the given width, so that none is folded
+ * away behind the bar's overflow button: first with narrower item padding, then, where the
+ * system's font is still too wide, with a smaller font.
+ */
+void FitMenuBar(QMenuBar *bar, int width);
+
+} // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <memory>
+
+namespace ui {
+
+/**
+ * Every question and message of the program goes through a Prompter, so that tests can answer
+ * them from a script. Texts separate their lines with a lone CR, as the program writes them.
+ */
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+
+    /** A message with one OK button. */
+    virtual void inform(const QString &title, const QString &text) = 0;
+    /** A question with Yes and No; true for Yes. */
+    virtual bool askYesNo(const QString &title, const QString &text) = 0;
+};
+
+/** Shows real, modal message boxes over the active window. */
+class MessageBoxPrompter : public Prompter
+{
+public:
+    void inform(const QString &title, const QString &text) override;
+    bool askYesNo(const QString &title, const QString &text) override;
+};
+
+/**
+ * Builds the box MessageBoxPrompter shows: no icon, the title, the text as plain text with its
+ * CRs turned into line breaks, German buttons, the first button the default.
+ */
+std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *parent, const QString &title,
+                                              const QString &text,
+                                              QMessageBox::StandardButtons buttons);
+
+/** Turns CR LF and lone CR into the line breaks a label understands. */
+QString DisplayText(QString text);
+
+} // namespace ui

@@ -1,0 +1,590 @@
+#include "editor/editorwindow.h"
+#include "editor/gridview.h"
+#include "editor/startup.h"
+#include "scriptedprompter.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+#include <system_error>
+
+using testsupport::Prompt;
+using testsupport::ScriptedPrompter;
+
+namespace {
+
+const Prompt StartCellMessage {
+        Prompt::Ok, "Hinweis",
+        "Hier fängt immer der Kavro an. Deswegen können sie hier keine Mauer hinsetzen!"};
+const Prompt QuitQuestion {Prompt::YesNo, "Ende",
+                           "Wollen sie wirklich schon dieses Programm beenden?"};
+
+/** A started editor window, answered by a script; ending the program is only counted. */
+struct Editor
+{
+    ScriptedPrompter prompter;
+    editor::EditorWindow window {prompter};
+    int endings = 0;
+
+    Editor()
+    {
+        window.setEndProgram([this] { ++endings; });
+        window.load();
+    }
+
+    bool show()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QWidget *client() const { return window.centralWidget(); }
+    QLineEdit *textBox() const { return window.findChild<QLineEdit *>("Text1"); }
+    QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(name); }
+    editor::GridView *field() const { return window.findChild<editor::GridView *>("Shapes"); }
+    QAction *action(const char *name) const { return window.findChild<QAction *>(name); }
+    QImage picture() const { return client()->grab().toImage(); }
+};
+
+int countPixels(const QImage &image, const QList<QPoint> &points, QRgb colour)
+{
+    return int(std::count_if(points.begin(), points.end(),
+                             [&](QPoint p) { return image.pixel(p) == colour; }));
+}
+
+/** The middle pixel of every cell, row by row. */
+QList<QPoint> cellCentres()
+{
+    QList<QPoint> centres;
+    for (int row = 1; row <= 20; ++row) {
+        for (int column = 1; column <= 20; ++column)
+            centres << editor::CellRect(row, column).center();
+    }
+    return centres;
+}
+
+} // namespace
+
+class tst_EditorWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void windowDesign();
+    void controlsDesign_data();
+    void controlsDesign();
+    void menuDesign();
+    void menuTitlesAllVisible();
+
+    void startsWithEmptyField();
+    void mousePresses_data();
+    void mousePresses();
+    void pressingTwiceRestoresCell();
+    void toggleRepaintsOneCell();
+    void loadedStartWallStaysGreenAndRefused();
+
+    void bulkButtons_data();
+    void bulkButtons();
+    void invertPaintsWallsAndStartCells();
+
+    void quitPaths_data();
+    void quitPaths();
+    void closeBoxNoKeepsLevel();
+    void helpAndAbout_data();
+    void helpAndAbout();
+
+    void timerFocusesTextBox();
+    void clickedButtonTakesEscape();
+    void tabCyclesThroughControls();
+    void ctrlShortcutsReachMenuFromTextBox_data();
+    void ctrlShortcutsReachMenuFromTextBox();
+
+    void settingsHidesEditor();
+    void startupFailureIsShown();
+    void startupSuccessShowsNothing();
+};
+
+void tst_EditorWindow::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void tst_EditorWindow::windowDesign()
+{
+    Editor editor;
+    QCOMPARE(editor.window.objectName(), QString("Form1"));
+    QCOMPARE(editor.window.windowTitle(), QString("ZizorAvir"));
+    QCOMPARE(editor.client()->size(), QSize(162, 209));
+    QCOMPARE(editor.window.minimumSize(), editor.window.maximumSize());
+    const Qt::WindowFlags flags = editor.window.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    QVERIFY(editor.show());
+    // The client area lies right below the menu bar, which has one row.
+    QCOMPARE(editor.client()->geometry().topLeft(), QPoint(0, editor.window.menuBar()->height()));
+    QCOMPARE(editor.window.size(), QSize(162, 209 + editor.window.menuBar()->height()));
+    if (QGuiApplication::platformName() != "wayland")
+        QCOMPARE(editor.window.pos(), QPoint(220, 179));
+    QCOMPARE(editor.field()->geometry(), QRect(0, 0, 161, 161));
+    QCOMPARE(editor.field()->accessibleName(), QString("Spielfeld"));
+}
+
+void tst_EditorWindow::controlsDesign_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("place");
+
+    QTest::newRow("Alles füllen") << "Command1"
+                                  << "Alles füllen" << QRect(0, 160, 81, 25);
+    QTest::newRow("Alles lehren") << "Command2"
+                                  << "Alles lehren" << QRect(80, 160, 81, 25);
+    QTest::newRow("Umkehren") << "Command3"
+                              << "Umkehren" << QRect(0, 184, 161, 25);
+    QTest::newRow("hidden text box") << "Text1"
+                                     << "Text1" << QRect(48, 248, 57, 19);
+}
+
+void tst_EditorWindow::controlsDesign()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, place);
+
+    Editor editor;
+    auto *control = editor.window.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), editor.client());
+    QCOMPARE(control->geometry(), place);
+    QCOMPARE(control->property("text").toString(), text);
+}
+
+void tst_EditorWindow::menuDesign()
+{
+    Editor editor;
+    QStringList shown;
+    for (QAction *title : editor.window.menuBar()->actions()) {
+        QString line = title->objectName() + " " + title->text() + ":";
+        if (title->menu()) {
+            line = title->menu()->objectName() + " " + title->text() + ":";
+            for (QAction *item : title->menu()->actions()) {
+                line += " " + item->objectName() + "=" + (item->isSeparator() ? "-" : item->text())
+                        + "/" + item->shortcut().toString(QKeySequence::PortableText);
+            }
+        }
+        shown << line;
+    }
+    QCOMPARE(shown,
+             QStringList({"D &Datei: neu=Neu/Ctrl+N laden=Laden/Ctrl+L speicher=Speichern/Ctrl+S "
+                          "B=-/ ende=Beenden/Ctrl+E",
+                          "H &Hilfe: hilfe=Hilfe/Ctrl+H A=-/ Über=Über/Ctrl+U",
+                          "einstell &Einstellungen:"}));
+}
+
+void tst_EditorWindow::menuTitlesAllVisible()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    QMenuBar *bar = editor.window.menuBar();
+    QCOMPARE(bar->width(), 162);
+    for (QAction *title : bar->actions()) {
+        const QRect place = bar->actionGeometry(title);
+        QVERIFY2(!place.isEmpty() && bar->rect().contains(place), qPrintable(title->text()));
+    }
+    const auto overflow = bar->findChild<QToolButton *>("qt_menubar_ext_button");
+    QVERIFY(!overflow || !overflow->isVisible());
+}
+
+void tst_EditorWindow::startsWithEmptyField()
+{
+    Editor editor;
+    QCOMPARE(editor.window.grid().WallCount(), 0);
+    const QImage image = editor.picture();
+    const QList<QPoint> centres = cellCentres();
+    QCOMPARE(countPixels(image, centres, qRgb(0, 255, 0)), 3);
+    QCOMPARE(countPixels(image, centres, qRgb(192, 192, 192)), 397);
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(image.pixel(editor::CellRect(1, i).center()), qRgb(0, 255, 0));
+    QCOMPARE(image.pixel(8, 4), qRgb(0, 0, 0)); // outline shared by cells 1 and 2
+    QVERIFY(editor.prompter.prompts.isEmpty());
+}
+
+void tst_EditorWindow::mousePresses_data()
+{
+    QTest::addColumn<QPoint>("pixel"); // never (0, 0), which QTest takes for the centre
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("toggled"); // cell that becomes a wall; 0: none
+    QTest::addColumn<bool>("startMessage");
+
+    QTest::newRow("cell 1") << QPoint(1, 1) << int(Qt::LeftButton) << 0 << true;
+    QTest::newRow("last pixel of cell 3") << QPoint(23, 7) << int(Qt::LeftButton) << 0 << true;
+    QTest::newRow("first pixel of cell 4") << QPoint(24, 0) << int(Qt::LeftButton) << 4 << false;
+    QTest::newRow("cell 21") << QPoint(3, 9) << int(Qt::LeftButton) << 21 << false;
+    QTest::newRow("cell 400") << QPoint(159, 159) << int(Qt::LeftButton) << 400 << false;
+    QTest::newRow("strip right of the field")
+            << QPoint(160, 50) << int(Qt::LeftButton) << 0 << false;
+    QTest::newRow("strip right of the buttons")
+            << QPoint(161, 170) << int(Qt::LeftButton) << 0 << false;
+    QTest::newRow("right button") << QPoint(50, 50) << int(Qt::RightButton) << 0 << false;
+    QTest::newRow("middle button") << QPoint(50, 50) << int(Qt::MiddleButton) << 0 << false;
+    QTest::newRow("right button on a start cell")
+            << QPoint(1, 1) << int(Qt::RightButton) << 0 << false;
+}
+
+void tst_EditorWindow::mousePresses()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(int, button);
+    QFETCH(int, toggled);
+    QFETCH(bool, startMessage);
+
+    Editor editor;
+    QVERIFY(editor.show());
+    QTest::mouseClick(editor.client(), Qt::MouseButton(button), {}, pixel);
+
+    QCOMPARE(editor.window.grid().WallCount(), toggled ? 1 : 0);
+    if (toggled) {
+        QVERIFY(editor.window.grid().IsWall(toggled));
+        const QRect square = editor::CellRect(model::RowOf(toggled), model::ColumnOf(toggled));
+        QCOMPARE(editor.picture().pixel(square.center()), qRgb(0, 0, 0));
+    }
+    QCOMPARE(editor.prompter.prompts,
+             startMessage ? QList<Prompt> {StartCellMessage} : QList<Prompt> {});
+}
+
+void tst_EditorWindow::pressingTwiceRestoresCell()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    const QPoint cell77 = editor::CellRect(4, 17).center();
+    QTest::mouseClick(editor.client(), Qt::LeftButton, {}, cell77);
+    QVERIFY(editor.window.grid().IsWall(77));
+    QCOMPARE(editor.picture().pixel(cell77), qRgb(0, 0, 0));
+    // Moving with the button held paints nothing.
+    QTest::mousePress(editor.client(), Qt::LeftButton, {}, cell77);
+    QTest::mouseMove(editor.client(), editor::CellRect(4, 18).center());
+    QTest::mouseRelease(editor.client(), Qt::LeftButton, {}, editor::CellRect(4, 18).center());
+    QVERIFY(!editor.window.grid().IsWall(77));
+    QCOMPARE(editor.window.grid().WallCount(), 0);
+    QCOMPARE(editor.picture().pixel(cell77), qRgb(192, 192, 192));
+}
+
+void tst_EditorWindow::toggleRepaintsOneCell()
+{
+    struct Recorder : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } recorder;
+
+    Editor editor;
+    QVERIFY(editor.show());
+    QTest::qWait(20);
+    editor.field()->installEventFilter(&recorder);
+    QTest::mouseClick(editor.client(), Qt::LeftButton, {}, editor::CellRect(10, 10).center());
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    QCOMPARE(recorder.painted, QRegion(editor::CellRect(10, 10)));
+}
+
+void tst_EditorWindow::loadedStartWallStaysGreenAndRefused()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    editor.window.grid().SetWall(2, true);
+    editor.window.RedrawGrid();
+    QCOMPARE(editor.picture().pixel(editor::CellRect(1, 2).center()), qRgb(0, 255, 0));
+
+    QTest::mouseClick(editor.client(), Qt::LeftButton, {}, editor::CellRect(1, 2).center());
+    QCOMPARE(editor.prompter.prompts, QList<Prompt> {StartCellMessage});
+    QVERIFY(editor.window.grid().IsWall(2));
+}
+
+void tst_EditorWindow::bulkButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("wallsBefore");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("questionTitle"); // empty: no question
+    QTest::addColumn<int>("wallsAfter");
+
+    QTest::newRow("fill, yes") << "Command1" << 0 << true << "Füllen" << 397;
+    QTest::newRow("fill, no") << "Command1" << 0 << false << "Füllen" << 0;
+    QTest::newRow("empty, yes") << "Command2" << 397 << true << "Lehren" << 0;
+    QTest::newRow("empty, no") << "Command2" << 397 << false << "Lehren" << 397;
+    QTest::newRow("invert asks nothing") << "Command3" << 0 << true << "" << 397;
+}
+
+void tst_EditorWindow::bulkButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, wallsBefore);
+    QFETCH(bool, answer);
+    QFETCH(QString, questionTitle);
+    QFETCH(int, wallsAfter);
+
+    Editor editor;
+    QVERIFY(editor.show());
+    if (wallsBefore)
+        editor.window.grid().FillAll();
+    editor.window.RedrawGrid();
+    if (!questionTitle.isEmpty())
+        editor.prompter.answer({answer});
+
+    QTest::mouseClick(editor.button(qPrintable(button)), Qt::LeftButton);
+
+    const QList<Prompt> expected = questionTitle.isEmpty()
+            ? QList<Prompt> {}
+            : QList<Prompt> {{Prompt::YesNo, questionTitle, "Sind sie sicher?"}};
+    QCOMPARE(editor.prompter.prompts, expected);
+    QCOMPARE(editor.window.grid().WallCount(), wallsAfter);
+    const QImage image = editor.picture();
+    QCOMPARE(countPixels(image, cellCentres(), qRgb(0, 0, 0)), wallsAfter);
+    QCOMPARE(countPixels(image, cellCentres(), qRgb(0, 255, 0)), 3);
+}
+
+void tst_EditorWindow::invertPaintsWallsAndStartCells()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    editor.window.grid().SetWall(5, true);
+    editor.window.RedrawGrid();
+    QTest::mouseClick(editor.button("Command3"), Qt::LeftButton);
+    QVERIFY(!editor.window.grid().IsWall(5));
+    QCOMPARE(editor.window.grid().WallCount(), 396);
+    QTest::mouseClick(editor.button("Command3"), Qt::LeftButton);
+    QCOMPARE(editor.window.grid().WallCount(), 1);
+    QVERIFY(editor.window.grid().IsWall(5));
+}
+
+void tst_EditorWindow::quitPaths_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("answer");
+
+    for (const char *how : {"menu", "ctrl+e", "escape", "close box"}) {
+        QTest::addRow("%s, yes", how) << QString(how) << true;
+        QTest::addRow("%s, no", how) << QString(how) << false;
+    }
+}
+
+void tst_EditorWindow::quitPaths()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, answer);
+
+    Editor editor;
+    QVERIFY(editor.show());
+    QTRY_COMPARE(QApplication::focusWidget(), editor.textBox());
+    editor.prompter.answer({answer});
+
+    if (how == "menu")
+        editor.action("ende")->trigger();
+    else if (how == "ctrl+e")
+        QTest::keyClick(editor.textBox(), Qt::Key_E, Qt::ControlModifier);
+    else if (how == "escape")
+        QTest::keyClick(editor.textBox(), Qt::Key_Escape);
+    else
+        editor.window.close();
+
+    QCOMPARE(editor.prompter.prompts, QList<Prompt> {QuitQuestion});
+    QCOMPARE(editor.endings, answer ? 1 : 0);
+    if (!answer)
+        QVERIFY(editor.window.isVisible());
+}
+
+void tst_EditorWindow::closeBoxNoKeepsLevel()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    editor.window.grid().SetWall(50, true);
+    editor.prompter.answer({false});
+    QVERIFY(!editor.window.close());
+    QVERIFY(editor.window.isVisible());
+    QVERIFY(editor.window.grid().IsWall(50));
+    QCOMPARE(editor.window.grid().WallCount(), 1);
+}
+
+void tst_EditorWindow::helpAndAbout_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString help =
+            "Hier können sie neue Level zu dem Spiel hinzufügen oder alte Level verändern.";
+    const QString about = "ZizorAvir 1.00\r\rIch hoffe, es gefällt ihnen.\r"
+                          "Bei Fehlern wenden sie sich bitte an den Hersteller.\r"
+                          "Viel Spaß beim spielen!";
+    QTest::newRow("help from menu") << "hilfe" << QKeySequence() << "Hilfe" << help;
+    QTest::newRow("help by Ctrl+H") << "" << QKeySequence("Ctrl+H") << "Hilfe" << help;
+    QTest::newRow("about from menu") << "Über" << QKeySequence() << "Über" << about;
+    QTest::newRow("about by Ctrl+U") << "" << QKeySequence("Ctrl+U") << "Über" << about;
+}
+
+void tst_EditorWindow::helpAndAbout()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    Editor editor;
+    QVERIFY(editor.show());
+    QTRY_COMPARE(QApplication::focusWidget(), editor.textBox());
+    if (!action.isEmpty())
+        editor.action(qPrintable(action))->trigger();
+    else
+        QTest::keySequence(editor.textBox(), shortcut);
+
+    QCOMPARE(editor.prompter.prompts, QList<Prompt>({{Prompt::Ok, title, text}}));
+    if (title == "Über")
+        QCOMPARE(text.split('\r').size(), 5);
+}
+
+void tst_EditorWindow::timerFocusesTextBox()
+{
+    Editor editor;
+    auto *timer = editor.window.findChild<QTimer *>("Timer2");
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 1);
+    QVERIFY(timer->isSingleShot());
+    QVERIFY(editor.show());
+    QTRY_VERIFY(!timer->isActive());
+    QCOMPARE(QApplication::focusWidget(), editor.textBox());
+
+    // Hiding and showing again does not rearm it.
+    editor.button("Command2")->setFocus();
+    editor.window.hide();
+    editor.window.show();
+    QVERIFY(!timer->isActive());
+    QTest::qWait(20);
+    QCOMPARE(editor.window.focusWidget(), editor.button("Command2"));
+}
+
+void tst_EditorWindow::clickedButtonTakesEscape()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    QTRY_COMPARE(QApplication::focusWidget(), editor.textBox());
+    editor.prompter.answer({true});
+    QTest::mouseClick(editor.button("Command3"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), editor.button("Command3"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(editor.prompter.prompts.isEmpty());
+
+    // Ctrl+E still asks, whichever control has the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(editor.prompter.prompts, QList<Prompt> {QuitQuestion});
+    QCOMPARE(editor.endings, 1);
+}
+
+void tst_EditorWindow::tabCyclesThroughControls()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    QTRY_COMPARE(QApplication::focusWidget(), editor.textBox());
+
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({"Command1", "Command2", "Command3", "Text1"}));
+
+    editor.prompter.answer({false});
+    QTest::keyClick(editor.textBox(), Qt::Key_Escape);
+    QCOMPARE(editor.prompter.prompts, QList<Prompt> {QuitQuestion});
+}
+
+void tst_EditorWindow::ctrlShortcutsReachMenuFromTextBox_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("Ctrl+E") << QKeySequence("Ctrl+E") << "Ende";
+    QTest::newRow("Ctrl+U") << QKeySequence("Ctrl+U") << "Über";
+    QTest::newRow("Ctrl+H") << QKeySequence("Ctrl+H") << "Hilfe";
+}
+
+void tst_EditorWindow::ctrlShortcutsReachMenuFromTextBox()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, title);
+
+    Editor editor;
+    QVERIFY(editor.show());
+    QTRY_COMPARE(QApplication::focusWidget(), editor.textBox());
+    QTest::keySequence(editor.textBox(), keys);
+    QCOMPARE(editor.prompter.prompts.size(), 1);
+    QCOMPARE(editor.prompter.prompts.first().title, title);
+    QCOMPARE(editor.textBox()->text(), QString("Text1"));
+}
+
+void tst_EditorWindow::settingsHidesEditor()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    editor.action("einstell")->trigger();
+    QVERIFY(editor.window.isVisible()); // nothing to show yet: the editor stays
+
+    int shown = 0;
+    editor.window.setShowSettings([&] { ++shown; });
+    editor.action("einstell")->trigger();
+    QCOMPARE(shown, 1);
+    QVERIFY(!editor.window.isVisible());
+    QVERIFY(editor.prompter.prompts.isEmpty());
+}
+
+void tst_EditorWindow::startupFailureIsShown()
+{
+    ScriptedPrompter prompter;
+    std::unique_ptr<editor::EditorWindow> window;
+    const bool started = editor::RunStartup(prompter, [&] {
+        window = std::make_unique<editor::EditorWindow>(prompter);
+        window->load();
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
+    });
+    QVERIFY(!started);
+    const QString expected =
+            QString("Error: %1 !  %2 .")
+                    .arg(ENOENT)
+                    .arg(QString::fromStdString(std::generic_category().message(ENOENT)));
+    QCOMPARE(prompter.prompts, QList<Prompt>({{Prompt::Ok, "Error", expected}}));
+    QCOMPARE(expected, QString("Error: 2 !  No such file or directory ."));
+
+    ScriptedPrompter outOfMemory;
+    QVERIFY(!editor::RunStartup(outOfMemory, [] { throw std::bad_alloc(); }));
+    QCOMPARE(outOfMemory.prompts.size(), 1);
+    QVERIFY(outOfMemory.prompts.first().text.startsWith(QString("Error: %1 !  ").arg(ENOMEM)));
+}
+
+void tst_EditorWindow::startupSuccessShowsNothing()
+{
+    ScriptedPrompter prompter;
+    int steps = 0;
+    QVERIFY(editor::RunStartup(prompter, [&] { ++steps; }));
+    QCOMPARE(steps, 1);
+    QVERIFY(prompter.prompts.isEmpty());
+}
+
+QTEST_MAIN(tst_EditorWindow)
+#include "tst_editorwindow.moc"

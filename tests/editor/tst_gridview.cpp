@@ -1,0 +1,149 @@
+#include "editor/gridview.h"
+
+#include <QPaintEvent>
+#include <QTest>
+
+using editor::CellAtTwips;
+
+namespace {
+
+/** Records the region of every paint event the watched widget receives. */
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_GridView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellAtTwips_data();
+    void cellAtTwips();
+    void pixelsToTwips_data();
+    void pixelsToTwips();
+    void geometry();
+    void paintsCellsWithSharedOutlines();
+    void paintCellRepaintsThatCellOnly();
+};
+
+void tst_GridView::cellAtTwips_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("cell"); // 0: outside the field
+
+    QTest::newRow("origin") << 0 << 0 << 1;
+    QTest::newRow("right edge of cell 1") << 119 << 0 << 1;
+    QTest::newRow("left edge of cell 2") << 120 << 0 << 2;
+    QTest::newRow("right and bottom edge of cell 3") << 359 << 119 << 3;
+    QTest::newRow("left edge of cell 4") << 360 << 0 << 4;
+    QTest::newRow("top edge of row 2") << 0 << 120 << 21;
+    QTest::newRow("last twip of the field") << 2399 << 2399 << 400;
+    QTest::newRow("strip right of the field") << 2400 << 0 << 0;
+    QTest::newRow("right of the buttons") << 2415 << 2500 << 0;
+    QTest::newRow("below the field") << 0 << 2400 << 0;
+    QTest::newRow("far outside") << 100000 << 100000 << 0;
+    QTest::newRow("left of the window") << -1 << 0 << 0;
+    QTest::newRow("above the window") << 0 << -1 << 0;
+}
+
+void tst_GridView::cellAtTwips()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, cell);
+    QCOMPARE(CellAtTwips(x, y).value_or(0), cell);
+}
+
+void tst_GridView::pixelsToTwips_data()
+{
+    QTest::addColumn<qreal>("pixels");
+    QTest::addColumn<int>("twips");
+
+    QTest::newRow("zero") << 0.0 << 0;
+    QTest::newRow("whole pixel") << 8.0 << 120;
+    QTest::newRow("rounds down") << 7.99 << 119;
+    QTest::newRow("last pixel of the field") << 159.0 << 2385;
+    QTest::newRow("first pixel past it") << 160.0 << 2400;
+    QTest::newRow("negative rounds down") << -0.5 << -8;
+}
+
+void tst_GridView::pixelsToTwips()
+{
+    QFETCH(qreal, pixels);
+    QFETCH(int, twips);
+    QCOMPARE(editor::PixelsToTwips(pixels), twips);
+}
+
+void tst_GridView::geometry()
+{
+    // 135 twips wide cells on a 120 twip pitch: 9 x 9 pixels, 8 apart.
+    QCOMPARE(editor::CellRect(1, 1), QRect(0, 0, 9, 9));
+    QCOMPARE(editor::CellRect(1, 2), QRect(8, 0, 9, 9));
+    QCOMPARE(editor::CellRect(3, 5), QRect(32, 16, 9, 9));
+    QCOMPARE(editor::CellRect(20, 20), QRect(152, 152, 9, 9));
+    editor::GridView view;
+    QCOMPARE(view.size(), QSize(161, 161));
+    QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+void tst_GridView::paintsCellsWithSharedOutlines()
+{
+    editor::GridView view;
+    view.BuildCells();
+    for (int row = 1; row <= 20; ++row) {
+        for (int column = 1; column <= 20; ++column)
+            view.PaintCell(row, column, QColor(192, 192, 192));
+    }
+    view.PaintCell(1, 1, QColor(0, 255, 0));
+    view.PaintCell(2, 2, QColor(0, 0, 0));
+    const QImage image = view.grab().toImage();
+
+    const QRgb grey = qRgb(192, 192, 192);
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    // Outlines: every eighth pixel, shared by neighbours, up to the field's last pixel (160).
+    for (int i : {0, 8, 16, 152, 160}) {
+        QCOMPARE(image.pixel(i, 4), black);
+        QCOMPARE(image.pixel(4, i), black);
+    }
+    QCOMPARE(image.pixel(1, 1), green);
+    QCOMPARE(image.pixel(7, 7), green);
+    QCOMPARE(image.pixel(9, 9), black); // the wall at (2, 2) is filled black
+    QCOMPARE(image.pixel(15, 15), black);
+    QCOMPARE(image.pixel(17, 9), grey);
+    QCOMPARE(image.pixel(159, 159), grey);
+}
+
+void tst_GridView::paintCellRepaintsThatCellOnly()
+{
+    editor::GridView view;
+    view.BuildCells();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    PaintRecorder recorder;
+    view.installEventFilter(&recorder);
+    view.PaintCell(5, 7, Qt::black);
+    QTRY_VERIFY(recorder.paints > 0);
+    QCOMPARE(recorder.painted, QRegion(editor::CellRect(5, 7)));
+    QCOMPARE(view.cellColour(5, 7), QColor(Qt::black));
+}
+
+QTEST_MAIN(tst_GridView)
+#include "tst_gridview.moc"
