@@ -1,0 +1,16 @@
+#include "paths.h"
+
+#include <QFile>
+
+namespace ui {
+
+std::filesystem::path ToFsPath(const QString &name)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(name.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+} // namespace ui

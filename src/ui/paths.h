@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+namespace ui {
+
+/** A file name from Qt as the standard library's path, in the file system's own encoding. */
+std::filesystem::path ToFsPath(const QString &name);
+
+} // namespace ui
