@@ -47,61 +47,57 @@ QSize GridView::sizeHint() const
     return QSize(last.right() + 1, last.bottom() + 1);
 }
 
-GridView::Cell &GridView::cell(int row, int column)
+QColor &GridView::background(int row, int column)
 {
-    return mCells.at(model::CellAt(row, column) - 1);
-}
-
-const GridView::Cell &GridView::cell(int row, int column) const
-{
-    return mCells.at(model::CellAt(row, column) - 1);
+    return mBackgrounds.at(static_cast<std::size_t>(model::CellAt(row, column) - 1));
 }
 
 void GridView::BuildCells()
 {
-    for (int column = 1; column <= GridSize; ++column) {
-        for (int row = 1; row <= GridSize; ++row)
-            cell(row, column).opaque = true;
-    }
     mBuilt = true;
     update();
 }
 
 void GridView::PaintCell(int row, int column, const QColor &colour)
 {
-    Cell &target = cell(row, column);
-    if (target.background == colour)
+    QColor &target = background(row, column);
+    if (target == colour)
         return;
-    target.background = colour;
+    target = colour;
     update(CellRect(row, column));
 }
 
 QColor GridView::cellColour(int row, int column) const
 {
-    return cell(row, column).background;
+    return mBackgrounds.at(static_cast<std::size_t>(model::CellAt(row, column) - 1));
 }
 
 void GridView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().window());
-    if (!mBuilt)
+    const QRect exposed = event->rect();
+    if (!mBuilt) {
+        painter.fillRect(exposed, palette().window());
         return;
+    }
 
-    // Neighbouring cells overlap by one pixel, so their outlines fall on each other. The cells
-    // of row 2 carry an explicit black outline; the others use the window text colour.
+    // Neighbouring cells overlap by one pixel, so their outlines fall on each other: each row
+    // is drawn as a band in its outline colour with the cells' insides filled over it. The
+    // cells of row 2 carry an explicit black outline; the others use the window text colour.
+    // Rows are drawn top to bottom, so a row's top outline covers the bottom one of the row
+    // above, as the later cell lies over the earlier.
     const QColor outline = palette().color(QPalette::WindowText);
+    const int fieldWidth = sizeHint().width();
     for (int row = 1; row <= GridSize; ++row) {
-        const QColor rowOutline = row == 2 ? QColor(Qt::black) : outline;
+        const QRect first = CellRect(row, 1);
+        const QRect band = QRect(0, first.top(), fieldWidth, first.height()) & exposed;
+        if (band.isEmpty())
+            continue;
+        painter.fillRect(band, row == 2 ? QColor(Qt::black) : outline);
         for (int column = 1; column <= GridSize; ++column) {
             const QRect square = CellRect(row, column);
-            if (!event->region().intersects(square))
-                continue;
-            const Cell &c = cell(row, column);
-            if (c.opaque)
-                painter.fillRect(square, c.background);
-            painter.setPen(rowOutline);
-            painter.drawRect(square.adjusted(0, 0, -1, -1));
+            if (square.intersects(exposed))
+                painter.fillRect(square.adjusted(1, 1, -1, -1), background(row, column));
         }
     }
 }

@@ -37,7 +37,7 @@ class GridView : public QWidget
 public:
     explicit GridView(QWidget *parent = nullptr);
 
-    /** Places all 400 cells and makes them opaque. */
+    /** Places all 400 cells and makes them opaque; until then the field shows nothing. */
     void BuildCells();
     /** Sets one cell's background colour and repaints that cell alone. */
     void PaintCell(int row, int column, const QColor &colour);
@@ -49,15 +49,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Cell
-    {
-        QColor background;
-        bool opaque = false;
-    };
-    Cell &cell(int row, int column);
-    const Cell &cell(int row, int column) const;
+    QColor &background(int row, int column);
 
-    std::array<Cell, model::CellCount> mCells;
+    std::array<QColor, model::CellCount> mBackgrounds;
     bool mBuilt = false;
 };
 
