@@ -150,6 +150,8 @@ void EditorWindow::load()
 void EditorWindow::RedrawGrid()
 {
     using model::GridSize;
+    // One repaint of the whole field instead of 400 of single cells.
+    mField->setUpdatesEnabled(false);
     for (int column = 1; column <= GridSize; ++column) {
         for (int row = 1; row <= GridSize; ++row)
             mField->PaintCell(row, column, mEmptyColour);
@@ -160,6 +162,7 @@ void EditorWindow::RedrawGrid()
     }
     for (model::CellNumber n : model::StartCells)
         mField->PaintCell(model::RowOf(n), model::ColumnOf(n), mStartColour);
+    mField->setUpdatesEnabled(true);
 }
 
 void EditorWindow::setEndProgram(std::function<void()> endProgram)
