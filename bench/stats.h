@@ -1,0 +1,48 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+/** Median, smallest and largest of a series of measurements. */
+struct Summary
+{
+    double median = 0;
+    double min = 0;
+    double max = 0;
+    std::size_t runs = 0;
+};
+
+inline Summary Summarise(std::vector<double> values)
+{
+    Summary s;
+    if (values.empty())
+        return s;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    s.min = values.front();
+    s.max = values.back();
+    s.runs = n;
+    return s;
+}
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/** One line of the results table: what, the ratio's median and range, the target, and if met. */
+inline void PrintRatio(const std::string &what, const Summary &ratio, double target,
+                       const std::string &absolute)
+{
+    std::printf("| %-44s | %6.2f | %5.2f-%5.2f | %4zu | <= %4.2f | %-3s | %s |\n", what.c_str(),
+                ratio.median, ratio.min, ratio.max, ratio.runs, target,
+                ratio.median <= target ? "yes" : "NO", absolute.c_str());
+}
+
+} // namespace bench
