@@ -1,0 +1,514 @@
+#include "model/levellistfile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Records = QList<QByteArray>;
+
+// The game's file as it ships, written out byte by byte.
+const QByteArray Factory = "NoName\r\n"
+                           "raum1.kvr\r\nraum2.kvr\r\nraum3.kvr\r\nraum4.kvr\r\n"
+                           "raum5.kvr\r\nraum6.kvr\r\nraum7.kvr\r\nraum8.kvr\r\n"
+                           "raum9.kvr\r\nraum10.kvr\r\nraum11.kvr\r\nraum12.kvr\r\n"
+                           "raum13.kvr\r\nraum14.kvr\r\nraum15.kvr\r\nraum16.kvr\r\n"
+                           "ENDE\r\n"
+                           "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
+                           "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
+                           "---LEER---0\r\n---LEER---0\r\n";
+
+const QByteArray TenEmptySlots = "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
+                                 "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
+                                 "---LEER---0\r\n---LEER---0\r\n";
+
+Records factoryNames()
+{
+    Records names;
+    for (int i = 1; i <= 16; ++i)
+        names << "raum" + QByteArray::number(i) + ".kvr";
+    return names;
+}
+
+Records repeated(const QByteArray &record, int times)
+{
+    Records records;
+    for (int i = 0; i < times; ++i)
+        records << record;
+    return records;
+}
+
+Records toRecords(const model::RecordList &list)
+{
+    Records records;
+    for (const std::string_view record : list)
+        records << QByteArray(record.data(), qsizetype(record.size()));
+    return records;
+}
+
+model::RecordList toRecordList(const Records &records)
+{
+    model::RecordList list;
+    for (const QByteArray &record : records)
+        list.Append(record.toStdString());
+    return list;
+}
+
+std::vector<std::string> toNames(const Records &records)
+{
+    std::vector<std::string> names;
+    for (const QByteArray &record : records)
+        names.push_back(record.toStdString());
+    return names;
+}
+
+/** A literal's bytes, NULs included. */
+template<std::size_t N>
+QByteArray raw(const char (&bytes)[N])
+{
+    return QByteArray(bytes, qsizetype(N - 1));
+}
+
+QByteArray q(const std::string &bytes)
+{
+    return QByteArray::fromStdString(bytes);
+}
+
+void writeFile(const fs::path &path, const QByteArray &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.constData(), bytes.size());
+}
+
+QByteArray contentsOf(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return q(bytes.str());
+}
+
+} // namespace
+
+class tst_LevelListFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void recordList();
+    void readLevelNames_data();
+    void readLevelNames();
+    void readForRewrite_data();
+    void readForRewrite();
+    void readersFailWithoutFile_data();
+    void readersFailWithoutFile();
+    void crLfSplitAcrossChunks();
+    void manyTrailerRecords();
+
+    void factoryBytes();
+    void rewriteBytes_data();
+    void rewriteBytes();
+    void recreateBytes_data();
+    void recreateBytes();
+    void rewriteOfFactoryFile();
+    void eachRewriteAddsOneEmptyRecord();
+    void recreatedFileReadsBack();
+    void writersReplaceFile();
+    void writersFailOnFolder();
+    void writeAfterFailedRead();
+
+    void storableNames_data();
+    void storableNames();
+    void examples();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousFolder;
+};
+
+void tst_LevelListFile::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+    mPreviousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(mDir->path()));
+}
+
+void tst_LevelListFile::cleanup()
+{
+    QDir::setCurrent(mPreviousFolder);
+    mDir.reset();
+}
+
+void tst_LevelListFile::recordList()
+{
+    model::RecordList list;
+    QVERIFY(list.empty());
+    QCOMPARE(list.begin(), list.end());
+    list.Append("a");
+    list.Append("");
+    list.Append(std::string("x\0y", 3));
+    QCOMPARE(list.size(), std::size_t(3));
+    QCOMPARE(toRecords(list), Records({"a", "", QByteArray("x\0y", 3)}));
+    QCOMPARE(QByteArray(list.Bytes().data(), qsizetype(list.Bytes().size())),
+             raw("a\r\n\r\nx\0y\r\n"));
+    QVERIFY(list == toRecordList({"a", "", QByteArray("x\0y", 3)}));
+    QVERIFY(!(list == toRecordList({"a", ""})));
+}
+
+void tst_LevelListFile::readLevelNames_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<Records>("names");
+
+    QTest::newRow("factory file") << Factory << true << factoryNames();
+    QTest::newRow("zero bytes") << QByteArray() << false << Records();
+    QTest::newRow("first record only") << QByteArray("NoName") << true << Records();
+    QTest::newRow("first line only") << QByteArray("NoName\r\n") << true << Records();
+    QTest::newRow("one empty line") << QByteArray("\r\n") << true << Records();
+    QTest::newRow("no ENDE: all after the first")
+            << QByteArray("NoName\ra.kvr\rb.kvr\r---LEER---0\r\n") << true
+            << Records({"a.kvr", "b.kvr", "---LEER---0"});
+    QTest::newRow("stops at ENDE") << QByteArray("N\ra\rENDE\rb\r") << true << Records({"a"});
+    QTest::newRow("first record ENDE is the name line")
+            << QByteArray("ENDE\ra\rENDE\r") << true << Records({"a"});
+    QTest::newRow("ENDE compared exactly") << QByteArray("N\rEnde\rende\rENDE \rENDE\rx") << true
+                                           << Records({"Ende", "ende", "ENDE "});
+    QTest::newRow("ENDE ended by the file") << QByteArray("N\ra\rENDE") << true << Records({"a"});
+    QTest::newRow("comma ends a record")
+            << QByteArray("N\ra,b\rENDE") << true << Records({"a", "b"});
+    QTest::newRow("empty records") << QByteArray("N\r\r,\r\nENDE") << true << Records({"", "", ""});
+    QTest::newRow("CR LF is one boundary")
+            << QByteArray("N\r\na\r\n\r\nENDE") << true << Records({"a", ""});
+    QTest::newRow("lone LF ends a record")
+            << QByteArray("N\na\nb\r\nENDE\n") << true << Records({"a", "b"});
+    QTest::newRow("LF then CR are two boundaries")
+            << QByteArray("N\n\ra\rENDE") << true << Records({"", "a"});
+    QTest::newRow("spaces before a record skipped, after it kept")
+            << QByteArray("N\r  a.kvr\r b c \rENDE") << true << Records({"a.kvr", "b c "});
+    QTest::newRow("spaces only make an empty record")
+            << QByteArray("N\r   \rENDE") << true << Records({""});
+    QTest::newRow("spaces at the end make an empty record")
+            << QByteArray("N\ra\r  ") << true << Records({"a", ""});
+    QTest::newRow("tab is kept") << QByteArray("N\r\ta\rENDE") << true << Records({"\ta"});
+    QTest::newRow("double quote is an ordinary byte")
+            << QByteArray("N\r\"a,b\"\r\"\rENDE") << true << Records({"\"a", "b\"", "\""});
+    QTest::newRow("NUL and high bytes kept") << raw("N\ra\0b\r\xe4\x80.kvr\rENDE") << true
+                                             << Records({QByteArray("a\0b", 3), "\xe4\x80.kvr"});
+}
+
+void tst_LevelListFile::readLevelNames()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, readable);
+    QFETCH(Records, names);
+
+    writeFile(model::DatenFile, file);
+    const std::optional<model::RecordList> read = model::ReadLevelNames();
+    QCOMPARE(read.has_value(), readable);
+    if (read)
+        QCOMPARE(toRecords(*read), names);
+}
+
+void tst_LevelListFile::readForRewrite_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QByteArray>("nameLine");
+    QTest::addColumn<Records>("trailer");
+
+    QTest::newRow("factory file") << Factory << true << QByteArray("NoName")
+                                  << repeated("---LEER---0", 10);
+    QTest::newRow("zero bytes") << QByteArray() << false << QByteArray() << Records();
+    QTest::newRow("first record only")
+            << QByteArray("NoName\r\n") << false << QByteArray() << Records();
+    QTest::newRow("no ENDE") << QByteArray("NoName\ra.kvr\rb.kvr\r\n") << false << QByteArray()
+                             << Records();
+    QTest::newRow("ENDE as name line only")
+            << QByteArray("ENDE\ra\r") << false << QByteArray() << Records();
+    QTest::newRow("nothing after ENDE")
+            << QByteArray("N\rENDE") << true << QByteArray("N") << Records();
+    QTest::newRow("line end after ENDE")
+            << QByteArray("N\ra\rENDE\r\n") << true << QByteArray("N") << Records();
+    QTest::newRow("written by a rewrite: empty record at the end")
+            << QByteArray("NoName\ra.kvr\rENDE\r" + TenEmptySlots + "\r\n") << true
+            << QByteArray("NoName") << repeated("---LEER---0", 10) + Records({""});
+    QTest::newRow("trailer record with comma comes back as two")
+            << QByteArray("N\rENDE\ra,b\r\n") << true << QByteArray("N") << Records({"a", "b"});
+    QTest::newRow("name line with comma: its second part is a level name")
+            << QByteArray("x,y\rENDE\rt") << true << QByteArray("x") << Records({"t"});
+    QTest::newRow("first ENDE ends the names")
+            << QByteArray("N\rENDE\rENDE\r") << true << QByteArray("N") << Records({"ENDE"});
+    QTest::newRow("bytes kept as read") << raw(" \"q\r\xff\rENDE\r  \"x\0\r") << true
+                                        << QByteArray("\"q") << Records({QByteArray("\"x\0", 3)});
+}
+
+void tst_LevelListFile::readForRewrite()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, readable);
+    QFETCH(QByteArray, nameLine);
+    QFETCH(Records, trailer);
+
+    writeFile(model::DatenFile, file);
+    const std::optional<model::LevelList> read = model::ReadForRewrite();
+    QCOMPARE(read.has_value(), readable);
+    if (read) {
+        QCOMPARE(q(read->NameLine), nameLine);
+        QCOMPARE(toRecords(read->TrailerRecords), trailer);
+    }
+}
+
+void tst_LevelListFile::readersFailWithoutFile_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("missing file") << false;
+    QTest::newRow("folder named DATEN.DAT") << true;
+}
+
+void tst_LevelListFile::readersFailWithoutFile()
+{
+    QFETCH(bool, folder);
+    if (folder) {
+        fs::create_directory(model::DatenFile);
+        writeFile(model::DatenFile / "inside", "NoName\rENDE\r");
+    }
+    QVERIFY(!model::ReadLevelNames());
+    QVERIFY(!model::ReadForRewrite());
+    // Another path works just the same.
+    const fs::path other = fs::path("sub") / "DATEN.DAT";
+    QVERIFY(!model::ReadLevelNames(other));
+    fs::create_directory("sub");
+    writeFile(other, "X\ra\rENDE\rt");
+    QCOMPARE(toRecords(*model::ReadLevelNames(other)), Records({"a"}));
+    QCOMPARE(q(model::ReadForRewrite(other)->NameLine), QByteArray("X"));
+}
+
+void tst_LevelListFile::crLfSplitAcrossChunks()
+{
+    // The reader streams in chunks of 64 KiB; here the CR is the last byte of the first chunk.
+    QByteArray file = "N\r" + QByteArray(64 * 1024 - 3, 'x') + "\r";
+    QCOMPARE(file.size(), 64 * 1024);
+    file += "\ny\rENDE\r";
+    writeFile(model::DatenFile, file);
+    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({QByteArray(64 * 1024 - 3, 'x'), "y"}));
+}
+
+void tst_LevelListFile::manyTrailerRecords()
+{
+    const QByteArray file =
+            "NoName\ra.kvr\rENDE\r" + QByteArray("---LEER---0\r\n").repeated(100000);
+    writeFile(model::DatenFile, file);
+    const std::optional<model::LevelList> read = model::ReadForRewrite();
+    QVERIFY(read);
+    QCOMPARE(read->TrailerRecords.size(), std::size_t(100000));
+    // Records read with CR LF are kept in exactly the bytes they took.
+    QCOMPARE(read->TrailerRecords.Bytes().size(), std::size_t(13 * 100000));
+    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"a.kvr"}));
+}
+
+void tst_LevelListFile::factoryBytes()
+{
+    QCOMPARE(q(model::FactoryBytes()), Factory);
+    QCOMPARE(model::FactoryBytes().size(), std::size_t(327));
+    QCOMPARE(Factory.count("\r\n"), 28);
+}
+
+void tst_LevelListFile::rewriteBytes_data()
+{
+    QTest::addColumn<QByteArray>("nameLine");
+    QTest::addColumn<Records>("chosen");
+    QTest::addColumn<Records>("trailer");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("factory trailer, two picks")
+            << QByteArray("NoName") << Records({"a.kvr", "b.kvr"}) << repeated("---LEER---0", 10)
+            << QByteArray("NoName\ra.kvr\rb.kvr\rENDE\r" + TenEmptySlots + "\r\n");
+    QTest::newRow("no trailer") << QByteArray("N") << Records({"A.KVR"}) << Records()
+                                << QByteArray("N\rA.KVR\rENDE\r\r\n");
+    QTest::newRow("empty name line and records")
+            << QByteArray() << Records({"x"}) << Records({"", ""})
+            << QByteArray("\rx\rENDE\r\r\n\r\n\r\n");
+    QTest::newRow("same name three times")
+            << QByteArray("NoName") << Records({"R.KVR", "R.KVR", "R.KVR"}) << Records({"t"})
+            << QByteArray("NoName\rR.KVR\rR.KVR\rR.KVR\rENDE\rt\r\n\r\n");
+    QTest::newRow("bytes written as kept")
+            << QByteArray("\"N") << Records({"\xe4.KVR"}) << Records({QByteArray("\0\"", 2)})
+            << raw("\"N\r\xe4.KVR\rENDE\r\0\"\r\n\r\n");
+}
+
+void tst_LevelListFile::rewriteBytes()
+{
+    QFETCH(QByteArray, nameLine);
+    QFETCH(Records, chosen);
+    QFETCH(Records, trailer);
+    QFETCH(QByteArray, bytes);
+
+    QCOMPARE(q(model::RewriteBytes(nameLine.toStdString(), toNames(chosen), toRecordList(trailer))),
+             bytes);
+}
+
+void tst_LevelListFile::recreateBytes_data()
+{
+    QTest::addColumn<Records>("chosen");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray tail = "ENDE"
+                            "\r---LEER---0\r---LEER---0\r---LEER---0\r---LEER---0\r---LEER---0"
+                            "\r---LEER---0\r---LEER---0\r---LEER---0\r---LEER---0\r---LEER---0"
+                            "\r\r\n";
+    QTest::newRow("two picks") << Records({"a.kvr", "b.kvr"})
+                               << QByteArray("NoName\ra.kvr\rb.kvr\r" + tail);
+    QTest::newRow("one pick") << Records({"RAUM1.KVR"}) << QByteArray("NoName\rRAUM1.KVR\r" + tail);
+}
+
+void tst_LevelListFile::recreateBytes()
+{
+    QFETCH(Records, chosen);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(q(model::RecreateBytes(toNames(chosen))), bytes);
+}
+
+void tst_LevelListFile::rewriteOfFactoryFile()
+{
+    QVERIFY(model::WriteFactory());
+    const std::optional<model::LevelList> old = model::ReadForRewrite();
+    QVERIFY(old);
+    QVERIFY(model::WriteRewrite(old->NameLine, {"a.kvr", "b.kvr"}, old->TrailerRecords));
+    QCOMPARE(contentsOf(model::DatenFile),
+             QByteArray("NoName\ra.kvr\rb.kvr\rENDE\r" + TenEmptySlots + "\r\n"));
+
+    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"a.kvr", "b.kvr"}));
+    const std::optional<model::LevelList> back = model::ReadForRewrite();
+    QCOMPARE(q(back->NameLine), QByteArray("NoName"));
+    QCOMPARE(toRecords(back->TrailerRecords), repeated("---LEER---0", 10) + Records({""}));
+}
+
+void tst_LevelListFile::eachRewriteAddsOneEmptyRecord()
+{
+    writeFile(model::DatenFile, "Spieler 1\rx.kvr\rENDE\rp,q\r\n");
+    for (int rewrite = 1; rewrite <= 3; ++rewrite) {
+        const std::optional<model::LevelList> old = model::ReadForRewrite();
+        QVERIFY(old);
+        QVERIFY(model::WriteRewrite(old->NameLine, {"c.kvr"}, old->TrailerRecords));
+    }
+    // The kept record with a comma came back as two; each rewrite added one empty record.
+    QCOMPARE(contentsOf(model::DatenFile),
+             QByteArray("Spieler 1\rc.kvr\rENDE\rp\r\nq\r\n\r\n\r\n\r\n"));
+}
+
+void tst_LevelListFile::recreatedFileReadsBack()
+{
+    QVERIFY(model::WriteRecreate({"a.kvr", "b.kvr"}));
+    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"a.kvr", "b.kvr"}));
+    const std::optional<model::LevelList> back = model::ReadForRewrite();
+    QCOMPARE(q(back->NameLine), QByteArray("NoName"));
+    QCOMPARE(toRecords(back->TrailerRecords), repeated("---LEER---0", 10) + Records({""}));
+}
+
+void tst_LevelListFile::writersReplaceFile()
+{
+    writeFile(model::DatenFile, QByteArray(5000, 'x'));
+    QVERIFY(model::WriteRecreate({"a.kvr"}));
+    QCOMPARE(contentsOf(model::DatenFile), q(model::RecreateBytes({"a.kvr"})));
+    QVERIFY(model::WriteFactory());
+    QCOMPARE(contentsOf(model::DatenFile), Factory);
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"DATEN.DAT"}));
+}
+
+void tst_LevelListFile::writersFailOnFolder()
+{
+    fs::create_directory(model::DatenFile);
+    writeFile(model::DatenFile / "inside", "kept");
+    std::string error;
+    QVERIFY(!model::WriteFactory(model::DatenFile, &error));
+    QVERIFY(!error.empty());
+    error.clear();
+    QVERIFY(!model::WriteRecreate({"a.kvr"}, model::DatenFile, &error));
+    QVERIFY(!error.empty());
+    error.clear();
+    QVERIFY(!model::WriteRewrite("N", {"a.kvr"}, {}, model::DatenFile, &error));
+    QVERIFY(!error.empty());
+    QVERIFY(fs::is_directory(model::DatenFile));
+    QCOMPARE(contentsOf(model::DatenFile / "inside"), QByteArray("kept"));
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"DATEN.DAT"}));
+}
+
+void tst_LevelListFile::writeAfterFailedRead()
+{
+    writeFile(model::DatenFile, "NoName\ra.kvr\r");
+    QVERIFY(!model::ReadForRewrite());
+    QVERIFY(model::WriteRecreate({"b.kvr"}));
+    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"b.kvr"}));
+}
+
+void tst_LevelListFile::storableNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("storable");
+
+    QTest::newRow("plain") << QByteArray("RAUM1.KVR") << true;
+    QTest::newRow("space inside") << QByteArray("mein raum.KVR") << true;
+    QTest::newRow("umlaut byte") << QByteArray("R\xe4um.KVR") << true;
+    QTest::newRow("double quote") << QByteArray("\"q.KVR") << true;
+    QTest::newRow("comma") << QByteArray("a,b.KVR") << false;
+    QTest::newRow("CR") << QByteArray("a\rb.KVR") << false;
+    QTest::newRow("LF") << QByteArray("a\nb.KVR") << false;
+    QTest::newRow("leading space") << QByteArray(" a.KVR") << false;
+    QTest::newRow("ENDE") << QByteArray("ENDE") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void tst_LevelListFile::storableNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, storable);
+    QCOMPARE(model::IsStorableName(name.toStdString()), storable);
+    if (storable) {
+        // What is storable comes back as the one name it was.
+        QVERIFY(model::WriteRecreate({name.toStdString()}));
+        QCOMPARE(toRecords(*model::ReadLevelNames()), Records({name}));
+    }
+}
+
+void tst_LevelListFile::examples()
+{
+    const QDir examples(QStringLiteral(ZIZORAVIR_EXAMPLES_DIR));
+    QCOMPARE(contentsOf(fs::path(examples.filePath("DATEN.DAT").toStdString())), Factory);
+
+    const QStringList levels = examples.entryList({"*.KVR"}, QDir::Files | QDir::CaseSensitive);
+    QVERIFY(levels.size() >= 3);
+    for (const QString &name : levels) {
+        QCOMPARE(name, name.toUpper());
+        const QByteArray bytes = contentsOf(examples.filePath(name).toStdString());
+        QVERIFY2(bytes.endsWith("\r\n"), qPrintable(name));
+        // Each wall cell in ascending order followed by a lone CR; the start cells stay free.
+        const QList<QByteArray> items = bytes.chopped(2).split('\r');
+        QVERIFY2(items.size() > 20, qPrintable(name));
+        int previous = 3;
+        for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+            bool number = false;
+            const int cell = items[i].toInt(&number);
+            QVERIFY2(number && QByteArray::number(cell) == items[i] && cell > previous
+                             && cell <= 400,
+                     qPrintable(name + ": " + items[i]));
+            previous = cell;
+        }
+        QVERIFY2(items.constLast().isEmpty(), qPrintable(name));
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_LevelListFile)
+#include "tst_levellistfile.moc"
