@@ -3,6 +3,7 @@
 #include "ui/prompter.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <memory>
 
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zizoravir.png")));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.zizoravir"));
 
     ui::MessageBoxPrompter prompter;
     std::unique_ptr<editor::EditorWindow> editorWindow;
