@@ -89,7 +89,9 @@ install() {
     package=$(the_package "$1")
 
     # Build folders of one checkout may run this at the same time; one at a time installs.
-    exec 9>/run/lock/zizoravir-package-test.lock
+    local lock_dir=/run/lock
+    [ -d "$lock_dir" ] || lock_dir=/tmp
+    exec 9>"$lock_dir/zizoravir-package-test.lock"
     flock -w 600 9 || fail "another package test holds the lock"
     if [ "$(dpkg-query -W -f='${Status}' zizoravir 2>/dev/null)" = "install ok installed" ]; then
         skip "zizoravir is installed on this system already, and this test leaves it alone"
