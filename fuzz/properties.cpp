@@ -1,0 +1,122 @@
+#include "properties.h"
+
+#include "model/levelfile.h"
+#include "model/levellistfile.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fuzzing {
+
+namespace {
+
+model::LevelGrid read(std::string_view bytes)
+{
+    std::istringstream in {std::string(bytes)};
+    model::LevelGrid grid;
+    model::ReadLevel(in, grid);
+    return grid;
+}
+
+/** The item rules of the level reader, written as plainly as possible. */
+model::LevelGrid readPlainly(std::string_view bytes)
+{
+    model::LevelGrid grid;
+    auto isSeparator = [](char c) {
+        return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+    };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t end = i;
+        while (end < bytes.size() && !isSeparator(bytes[end]))
+            ++end;
+        std::string_view item = bytes.substr(i, end - i);
+        i = end + 1;
+        if (!item.empty() && item.front() == '+')
+            item.remove_prefix(1);
+        const std::size_t point = item.find('.');
+        std::string_view whole = item.substr(0, point);
+        if (point != std::string_view::npos
+            && item.substr(point + 1).find_first_not_of('0') != std::string_view::npos)
+            continue;
+        if (whole.empty() || whole.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const std::size_t digits = whole.find_first_not_of('0');
+        if (digits == std::string_view::npos)
+            continue; // zero
+        whole.remove_prefix(digits);
+        if (whole.size() > 3)
+            continue;
+        const int n = std::stoi(std::string(whole));
+        if (model::IsCellNumber(n))
+            grid.SetWall(n, true);
+    }
+    return grid;
+}
+
+bool writeFile(const std::string &path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::vector<std::string> strings(const model::RecordList &records)
+{
+    return std::vector<std::string>(records.begin(), records.end());
+}
+
+} // namespace
+
+std::string CheckLevelFile(std::string_view bytes)
+{
+    const model::LevelGrid grid = read(bytes);
+    if (!(grid == readPlainly(bytes)))
+        return "the reader disagrees with the plain reading of the item rules";
+    const std::string written = model::WriteLevel(grid);
+    const model::LevelGrid again = read(written);
+    if (!(again == grid))
+        return "a written level reads back as another grid";
+    if (model::WriteLevel(again) != written)
+        return "a level written twice gives other bytes";
+    return {};
+}
+
+std::string CheckLevelList(std::string_view bytes, const std::string &scratch)
+{
+    const std::string original = scratch + "/DATEN.DAT";
+    const std::string rewritten = scratch + "/REWRITE.DAT";
+    if (!writeFile(original, bytes))
+        return "cannot write the input";
+
+    const auto names = model::ReadLevelNames(original);
+    const auto list = model::ReadForRewrite(original);
+    if (bytes.empty())
+        return names || list ? "an empty file is read as a level list" : "";
+    if (!names)
+        return "a file of some bytes has no level list";
+    if (!list)
+        return {}; // no "ENDE": nothing to rewrite
+
+    const std::vector<std::string> chosen = strings(*names);
+    if (!model::WriteRewrite(list->NameLine, chosen, list->TrailerRecords, rewritten))
+        return "the rewrite failed";
+
+    const auto namesAgain = model::ReadLevelNames(rewritten);
+    const auto listAgain = model::ReadForRewrite(rewritten);
+    if (!namesAgain || !listAgain)
+        return "a rewritten file cannot be read";
+    if (strings(*namesAgain) != chosen)
+        return "a rewritten file lists other names";
+    if (listAgain->NameLine != list->NameLine)
+        return "a rewritten file has another first record";
+    model::RecordList expectedTrailer = list->TrailerRecords;
+    expectedTrailer.Append("");
+    if (!(listAgain->TrailerRecords == expectedTrailer))
+        return "a rewritten file's trailer is not the old one plus one empty record";
+    return {};
+}
+
+} // namespace fuzzing

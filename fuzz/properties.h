@@ -1,0 +1,25 @@
+#pragma once
+
+// What must hold for any input to the two readers. The fuzz targets check these on every input
+// they try; tests/fuzz replays the inputs the fuzzers once found against the same checks.
+
+#include <string>
+#include <string_view>
+
+namespace fuzzing {
+
+/**
+ * A level read from any bytes, written and read again, gives the same grid and the same bytes,
+ * and the reader agrees with a plain, byte-by-byte reading of the item rules.
+ * Returns an empty string when all holds, otherwise what did not.
+ */
+std::string CheckLevelFile(std::string_view bytes);
+
+/**
+ * DATEN.DAT from any bytes: the names listed, written back by a rewrite, read back as the same
+ * names, the same first record, and the same trailer records plus one empty record.
+ * `scratch` is a folder the check may write its files into.
+ */
+std::string CheckLevelList(std::string_view bytes, const std::string &scratch);
+
+} // namespace fuzzing
