@@ -19,5 +19,13 @@ fi
 
 WORK_DIR="$ROOT/work"
 mkdir -p "$WORK_DIR"
+# A first start finds the game's factory DATEN.DAT and a few example levels there. A file of the
+# same name (even a dangling link) is the user's and stays as it is.
+for example in "$ROOT"/examples/DATEN.DAT "$ROOT"/examples/*.KVR; do
+    target="$WORK_DIR/$(basename "$example")"
+    if [ ! -e "$target" ] && [ ! -L "$target" ]; then
+        cp -n "$example" "$target"
+    fi
+done
 cd "$WORK_DIR"
 exec "$BUILD_DIR/src/app/zizoravir"

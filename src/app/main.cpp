@@ -1,5 +1,6 @@
 #include "editor/editorwindow.h"
 #include "editor/startup.h"
+#include "levellist/settingswindow.h"
 #include "ui/prompter.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
     });
     if (!started)
         return 1;
+    // The settings window is created when "Einstellungen" is first chosen.
+    editorWindow->setShowSettings(levellist::SettingsOpener(prompter, editorWindow.get()));
 
     editorWindow->show();
     return QApplication::exec();

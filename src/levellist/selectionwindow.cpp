@@ -1,0 +1,182 @@
+#include "selectionwindow.h"
+
+#include "windowparts.h"
+#include "model/levellistfile.h"
+#include "ui/prompter.h"
+#include "ui/twips.h"
+#include "ui/windows1252.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace levellist {
+
+namespace {
+
+const QString HintTitle = QStringLiteral("Hinweis");
+
+/** The 19th pick saves the choice by itself. */
+constexpr int AutomaticSavePickNumber = 20;
+
+} // namespace
+
+SelectionWindow::SelectionWindow(ui::Prompter &prompter, QWidget *parent)
+    : QWidget(parent, FixedWindowFlags)
+    , mPrompter(prompter)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Ändern"));
+    createControls();
+    showHint();
+
+    setFixedSize(ui::Pixels(4065), ui::Pixels(6345));
+    move(ui::TwipsPoint(2865, 2100));
+}
+
+void SelectionWindow::createControls()
+{
+    mFiles = new QListWidget(this);
+    mFiles->setObjectName(QStringLiteral("File1"));
+    mFiles->setGeometry(ui::TwipsRect(120, 120, 1695, 4935));
+    mFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Enter and Esc are this window's, and the list would pass Enter on to the window too.
+    mFiles->installEventFilter(this);
+    connect(mFiles, &QListWidget::itemDoubleClicked, this, &SelectionWindow::pick);
+
+    mPicked = CreateBorderedLabel(this, "Label1", ui::TwipsRect(2040, 120, 1935, 4935));
+    mHint = CreateBorderedLabel(this, "Label2", ui::TwipsRect(120, 5160, 3855, 495));
+
+    QPushButton *done = CreateButton(this, "Command1", QStringLiteral("Fertig"),
+                                     ui::TwipsRect(120, 5760, 1815, 495));
+    connect(done, &QPushButton::clicked, this, &SelectionWindow::finish);
+    QPushButton *cancelButton = CreateButton(this, "Command2", QStringLiteral("Abbrechen"),
+                                             ui::TwipsRect(2160, 5760, 1815, 495));
+    connect(cancelButton, &QPushButton::clicked, this, &SelectionWindow::cancel);
+
+    setTabOrder(mFiles, mPicked);
+    setTabOrder(mPicked, mHint);
+    setTabOrder(mHint, done);
+    setTabOrder(done, cancelButton);
+}
+
+void SelectionWindow::setShowSettings(std::function<void()> showSettings)
+{
+    mShowSettings = std::move(showSettings);
+}
+
+void SelectionWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // the window system showing it again after minimising: nothing new
+    if (mFolder.isEmpty())
+        mFolder = QDir::currentPath();
+    // Read afresh at each visit, so that a level saved meanwhile can be picked.
+    listFiles();
+    mFiles->setFocus(Qt::OtherFocusReason);
+}
+
+void SelectionWindow::listFiles()
+{
+    mFiles->clear();
+    const QStringList names = QDir(mFolder).entryList({QStringLiteral("*.KVR")}, QDir::Files,
+                                                      QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+        // Offer only names that DATEN.DAT can hold and give back unchanged.
+        const std::optional<std::string> bytes = ui::ToWindows1252(name);
+        if (bytes && model::IsStorableName(*bytes))
+            mFiles->addItem(name);
+    }
+}
+
+bool SelectionWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mFiles && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            pick();
+            return true;
+        case Qt::Key_Escape:
+            cancel();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SelectionWindow::pick()
+{
+    const QList<QListWidgetItem *> selected = mFiles->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->text();
+    const std::optional<std::string> bytes = ui::ToWindows1252(name);
+    if (!bytes)
+        return; // the list offers none such
+    mPickedNames.push_back(*bytes);
+    mPickedText += name + QLatin1Char('\r');
+    mPicked->setText(ui::DisplayText(mPickedText));
+    ++mPickNumber;
+    showHint();
+    if (mPickNumber == AutomaticSavePickNumber)
+        finish();
+}
+
+void SelectionWindow::finish()
+{
+    if (mPickedNames.empty()) {
+        mPrompter.inform(HintTitle, QStringLiteral("Du must mindestens eine Datei auswählen!"));
+        return;
+    }
+    const std::optional<model::LevelList> old = model::ReadForRewrite();
+    if (old && model::WriteRewrite(old->NameLine, mPickedNames, old->TrailerRecords)) {
+        mPrompter.inform(HintTitle, QStringLiteral("Änderung wurde abgespeichert."));
+        cancel();
+        return;
+    }
+    if (!mPrompter.askYesNo(QStringLiteral("Fehler"),
+                            QStringLiteral("Datei konnte nicht richtig gelesen werden. Soll eine "
+                                           "neue Datei erstellt werden?")))
+        return;
+    if (!model::WriteRecreate(mPickedNames)) {
+        // The picks stay, so the user can free the way and try again.
+        mPrompter.inform(QStringLiteral("Fehler"),
+                         QStringLiteral("Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"));
+        return;
+    }
+    mPrompter.inform(HintTitle, QStringLiteral("Daten wurden abgespeichert."));
+    cancel();
+}
+
+void SelectionWindow::cancel()
+{
+    mPickNumber = 1;
+    mPickedText.clear();
+    mPickedNames.clear();
+    mPicked->clear();
+    showHint();
+    hide();
+    if (mShowSettings)
+        mShowSettings();
+}
+
+void SelectionWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    cancel();
+}
+
+void SelectionWindow::showHint()
+{
+    mHint->setText(QStringLiteral("Hinweis: Wählen sie die ") + QString::number(mPickNumber)
+                   + QStringLiteral(". Datei aus, die als Level getartet werden soll."));
+}
+
+} // namespace levellist

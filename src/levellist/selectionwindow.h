@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+
+namespace ui {
+class Prompter;
+}
+
+namespace levellist {
+
+/**
+ * The selection window: the user picks level files of the folder one after another, and
+ * "Fertig" writes them, in picking order, into DATEN.DAT in place of the old level list.
+ */
+class SelectionWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SelectionWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
+
+    /** Shows the settings window again once this window has hidden itself. */
+    void setShowSettings(std::function<void()> showSettings);
+    /** The ordinal of the next file to pick; 1 while nothing is picked. */
+    int PickNumber() const { return mPickNumber; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+
+    void listFiles();
+    void pick();
+    void finish();
+    void cancel();
+    void showHint();
+
+    ui::Prompter &mPrompter;
+    QListWidget *mFiles = nullptr;
+    QLabel *mPicked = nullptr;
+    QLabel *mHint = nullptr;
+
+    /** The folder File1 lists: the current one when the window was first shown. */
+    QString mFolder;
+    int mPickNumber = 1;
+    /** Each picked name followed by CR, as Label1 shows them. */
+    QString mPickedText;
+    /** The picked names as DATEN.DAT will hold them. */
+    std::vector<std::string> mPickedNames;
+    std::function<void()> mShowSettings;
+};
+
+} // namespace levellist

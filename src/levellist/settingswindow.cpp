@@ -1,0 +1,141 @@
+#include "settingswindow.h"
+
+#include "selectionwindow.h"
+#include "windowparts.h"
+#include "model/levellistfile.h"
+#include "ui/prompter.h"
+#include "ui/twips.h"
+#include "ui/windows1252.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace levellist {
+
+SettingsWindow::SettingsWindow(ui::Prompter &prompter, QWidget *parent)
+    : QWidget(parent, FixedWindowFlags)
+    , mPrompter(prompter)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Einstellungen"));
+    createControls();
+
+    // Fix the size before the first move and show, so that the frame lands on the window's place.
+    setFixedSize(ui::Pixels(4905), ui::Pixels(5235));
+    move(ui::TwipsPoint(2055, 1920));
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::createControls()
+{
+    QPushButton *change = CreateButton(this, "Command1", QStringLiteral("Ändern"),
+                                       ui::TwipsRect(120, 120, 1335, 495));
+    connect(change, &QPushButton::clicked, this, &SettingsWindow::changeList);
+    QPushButton *reread = CreateButton(this, "Command2", QStringLiteral("Aktualisieren"),
+                                       ui::TwipsRect(1800, 120, 1335, 495));
+    connect(reread, &QPushButton::clicked, this, &SettingsWindow::showList);
+    QPushButton *back = CreateButton(this, "Command3", QStringLiteral("Zurück"),
+                                     ui::TwipsRect(3480, 120, 1335, 495));
+    connect(back, &QPushButton::clicked, this, &SettingsWindow::backToEditor);
+    mList = CreateBorderedLabel(this, "Label1", ui::TwipsRect(120, 720, 4695, 3975));
+    QPushButton *reset =
+            CreateButton(this, "Command4", QStringLiteral("Originaleinstellungen wiederherstellen"),
+                         ui::TwipsRect(120, 4800, 4695, 375));
+    connect(reset, &QPushButton::clicked, this, &SettingsWindow::restoreFactory);
+
+    // The label takes no focus, so Tab passes from "Aktualisieren" on to "Zurück".
+    setTabOrder(change, reread);
+    setTabOrder(reread, mList);
+    setTabOrder(mList, back);
+    setTabOrder(back, reset);
+    change->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsWindow::setShowEditor(std::function<void()> showEditor)
+{
+    mShowEditor = std::move(showEditor);
+}
+
+void SettingsWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The list is read when the window is first shown; later only "Aktualisieren" rereads it.
+    if (!mLoaded) {
+        mLoaded = true;
+        showList();
+    }
+}
+
+void SettingsWindow::showList()
+{
+    mList->clear();
+    const std::optional<model::RecordList> names = model::ReadLevelNames();
+    if (!names) {
+        mList->setText(
+                QStringLiteral("Fehler: Die Datei DATEN.DAT konnte nicht gefunden/geöffnet/gelesen "
+                               "werden!"));
+        return;
+    }
+    QString text;
+    int number = 0;
+    for (const std::string_view name : *names)
+        text += QString::number(++number) + QStringLiteral(": ") + ui::FromWindows1252(name)
+                + QLatin1Char('\r');
+    mList->setText(ui::DisplayText(text));
+}
+
+void SettingsWindow::changeList()
+{
+    hide();
+    if (!mSelection) {
+        mSelection = std::make_unique<SelectionWindow>(mPrompter);
+        mSelection->setShowSettings([this] { ShowWindow(this); });
+    }
+    ShowWindow(mSelection.get());
+}
+
+void SettingsWindow::backToEditor()
+{
+    hide();
+    if (mShowEditor)
+        mShowEditor();
+}
+
+void SettingsWindow::closeEvent(QCloseEvent *event)
+{
+    // The window stays loaded with its list; closing it only leads back to the editor.
+    event->ignore();
+    backToEditor();
+}
+
+void SettingsWindow::restoreFactory()
+{
+    if (!mPrompter.askYesNo(QStringLiteral("Originaleinstellungen wiederherstellen"),
+                            QStringLiteral("Wollen sie wirklich die Originaleinstellungen "
+                                           "wiederherstellen? (Die aktuellen Einstellungen gehen "
+                                           "dabei verloren!)")))
+        return;
+    if (!model::WriteFactory()) {
+        mPrompter.inform(QStringLiteral("Fehler"),
+                         QStringLiteral("Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"));
+        return;
+    }
+    mPrompter.inform(QStringLiteral("Wiederherstellen"),
+                     QStringLiteral("Originaleinstellungen wurden wiederhergestellt!"));
+}
+
+std::function<void()> SettingsOpener(ui::Prompter &prompter, QWidget *editor)
+{
+    auto window = std::make_shared<std::unique_ptr<SettingsWindow>>();
+    return [&prompter, editor, window] {
+        if (!*window) {
+            *window = std::make_unique<SettingsWindow>(prompter);
+            (*window)->setShowEditor([editor] { ShowWindow(editor); });
+        }
+        ShowWindow(window->get());
+    };
+}
+
+} // namespace levellist

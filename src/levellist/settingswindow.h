@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace ui {
+class Prompter;
+}
+
+namespace levellist {
+
+class SelectionWindow;
+
+/**
+ * The settings window: shows the game's level list from DATEN.DAT, rereads it, resets the file
+ * to the game's factory contents, and leads on to the selection window or back to the editor.
+ */
+class SettingsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
+    ~SettingsWindow() override;
+
+    /** Shows the editor again once this window has hidden itself. */
+    void setShowEditor(std::function<void()> showEditor);
+    /** The selection window, once the first "Ändern" has created it. */
+    SelectionWindow *selectionWindow() const { return mSelection.get(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+
+    void showList();
+    void changeList();
+    void backToEditor();
+    void restoreFactory();
+
+    ui::Prompter &mPrompter;
+    QLabel *mList = nullptr;
+    bool mLoaded = false;
+    std::function<void()> mShowEditor;
+    std::unique_ptr<SelectionWindow> mSelection;
+};
+
+/**
+ * What the editor's "Einstellungen" runs: creates the settings window at its first call, then
+ * shows it; the window's way back shows `editor`.
+ */
+std::function<void()> SettingsOpener(ui::Prompter &prompter, QWidget *editor);
+
+} // namespace levellist

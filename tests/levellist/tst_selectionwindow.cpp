@@ -1,0 +1,619 @@
+#include "levellist/selectionwindow.h"
+#include "levellisttesting.h"
+#include "scriptedprompter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace levellisttesting;
+using testsupport::Prompt;
+using testsupport::ScriptedPrompter;
+
+namespace {
+
+const Prompt NothingPicked {Prompt::Ok, "Hinweis", "Du must mindestens eine Datei auswählen!"};
+const Prompt Saved {Prompt::Ok, "Hinweis", "Änderung wurde abgespeichert."};
+const Prompt RecreateQuestion {
+        Prompt::YesNo, "Fehler",
+        "Datei konnte nicht richtig gelesen werden. Soll eine neue Datei erstellt werden?"};
+const Prompt Recreated {Prompt::Ok, "Hinweis", "Daten wurden abgespeichert."};
+const Prompt WriteError {Prompt::Ok, "Fehler",
+                         "Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"};
+
+const QByteArray TenEmptySlots = "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
+                                 "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
+                                 "---LEER---0\r\n---LEER---0\r\n";
+
+QString hint(int number)
+{
+    return QString("Hinweis: Wählen sie die %1. Datei aus, die als Level getartet werden soll.")
+            .arg(number);
+}
+
+QByteArray recreated(const QByteArray &names)
+{
+    return "NoName\r" + names + "ENDE" + QByteArray("\r---LEER---0").repeated(10) + "\r\r\n";
+}
+
+enum class PickBy { DoubleClick, Return, KeypadEnter };
+
+/**
+ * A double click as the window system delivers it: press, release, double click, release.
+ * QTest::mouseDClick alone sends only the third, which a list takes as a first press.
+ */
+void doubleClick(QWidget *widget, QPoint at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+/** A selection window alone; a plain window stands in for the settings window. */
+struct Selection
+{
+    ScriptedPrompter prompter;
+    QWidget settings;
+    levellist::SelectionWindow window {prompter};
+
+    Selection()
+    {
+        window.setShowSettings([this] { settings.show(); });
+    }
+
+    bool show()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QListWidget *files() const { return window.findChild<QListWidget *>("File1"); }
+    QLabel *picked() const { return window.findChild<QLabel *>("Label1"); }
+    QLabel *hint() const { return window.findChild<QLabel *>("Label2"); }
+    QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(name); }
+
+    QStringList listed() const
+    {
+        QStringList names;
+        for (int row = 0; row < files()->count(); ++row)
+            names << files()->item(row)->text();
+        return names;
+    }
+
+    /** Picks a listed file as a user would: a double click, or a click and a key. */
+    bool pick(const QString &name, PickBy by = PickBy::DoubleClick)
+    {
+        const QList<QListWidgetItem *> found = files()->findItems(name, Qt::MatchExactly);
+        if (found.size() != 1)
+            return false;
+        files()->scrollToItem(found.first());
+        const QPoint centre = files()->visualItemRect(found.first()).center();
+        if (by == PickBy::DoubleClick) {
+            doubleClick(files()->viewport(), centre);
+        } else {
+            QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, centre);
+            if (by == PickBy::Return)
+                QTest::keyClick(files(), Qt::Key_Return);
+            else
+                QTest::keyClick(files(), Qt::Key_Enter, Qt::KeypadModifier);
+        }
+        return true;
+    }
+
+    /** Whether the window is back at its start: nothing picked, first hint, hidden. */
+    bool isReset() const
+    {
+        return window.PickNumber() == 1 && picked()->text().isEmpty() && hint()->text() == ::hint(1)
+                && !window.isVisible() && settings.isVisible();
+    }
+};
+
+} // namespace
+
+class tst_SelectionWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowDesign();
+    void controlsDesign_data();
+    void controlsDesign();
+    void tabOrder();
+
+    void listsLevelFiles();
+    void listReadAfreshAtEachVisit();
+    void listKeepsFolderOfFirstVisit();
+
+    void picksInOrder_data();
+    void picksInOrder();
+    void enterWithoutSelectionDoesNothing();
+    void doubleClickOnEmptyAreaDoesNothing();
+    void waysOut_data();
+    void waysOut();
+
+    void finishWithNothingPicked_data();
+    void finishWithNothingPicked();
+    void finishRewrites_data();
+    void finishRewrites();
+    void nineteenthPickSaves();
+    void failedAutomaticSaveKeepsCounting();
+    void recreate_data();
+    void recreate();
+    void failedRecreateKeepsPicks();
+    void failedRewriteKeepsOldFile();
+
+private:
+    std::unique_ptr<CurrentFolder> mFolder;
+};
+
+void tst_SelectionWindow::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void tst_SelectionWindow::init()
+{
+    mFolder = std::make_unique<CurrentFolder>();
+    QVERIFY(mFolder->isValid());
+    for (const char *name : {"A.KVR", "B.KVR", "C.KVR"})
+        WriteFile(name, "4\r\r\n");
+}
+
+void tst_SelectionWindow::cleanup()
+{
+    mFolder.reset();
+}
+
+void tst_SelectionWindow::windowDesign()
+{
+    Selection selection;
+    QCOMPARE(selection.window.objectName(), QString("Form3"));
+    QCOMPARE(selection.window.windowTitle(), QString("Ändern"));
+    QCOMPARE(selection.window.size(), QSize(271, 423));
+    QCOMPARE(selection.window.minimumSize(), selection.window.maximumSize());
+    const Qt::WindowFlags flags = selection.window.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    QVERIFY(selection.show());
+    if (QGuiApplication::platformName() != "wayland")
+        QCOMPARE(selection.window.pos(), QPoint(191, 140));
+    QCOMPARE(selection.window.PickNumber(), 1);
+}
+
+void tst_SelectionWindow::controlsDesign_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("place");
+
+    QTest::newRow("Label1") << "Label1" << QString() << QRect(136, 8, 129, 329);
+    QTest::newRow("Label2") << "Label2" << hint(1) << QRect(8, 344, 257, 33);
+    QTest::newRow("Fertig") << "Command1"
+                            << "Fertig" << QRect(8, 384, 121, 33);
+    QTest::newRow("Abbrechen") << "Command2"
+                               << "Abbrechen" << QRect(144, 384, 121, 33);
+}
+
+void tst_SelectionWindow::controlsDesign()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, place);
+
+    Selection selection;
+    QCOMPARE(selection.files()->geometry(), QRect(8, 8, 113, 329));
+    QWidget *control = selection.window.findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), place);
+    if (auto *label = qobject_cast<QLabel *>(control)) {
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->frameShape(), QFrame::Box);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(label->wordWrap());
+    } else {
+        auto *button = qobject_cast<QPushButton *>(control);
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->autoDefault());
+    }
+}
+
+void tst_SelectionWindow::tabOrder()
+{
+    Selection selection;
+    QVERIFY(selection.show());
+    QTRY_COMPARE(QApplication::focusWidget(), selection.files());
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({"Command1", "Command2", "File1"}));
+}
+
+void tst_SelectionWindow::listsLevelFiles()
+{
+    for (const char *name : {"A.KVR", "B.KVR", "C.KVR"})
+        QVERIFY(QFile::remove(name));
+    const QStringList names = {"RAUM1.KVR", "raum2.kvr", "Mixed.Kvr", "notes.txt", "a,b.KVR",
+                               " lead.KVR", "Łódź.KVR",  "Ä.KVR",     "<b>x.KVR"};
+    for (const QString &name : names)
+        WriteFile(name, "\r\n");
+    QVERIFY(QDir().mkdir("DIR.KVR"));
+
+    Selection selection;
+    QVERIFY(selection.show());
+    // Names DATEN.DAT could not hold, or not give back unchanged, are not offered.
+    QCOMPARE(selection.listed(),
+             QStringList({"<b>x.KVR", "Mixed.Kvr", "RAUM1.KVR", "raum2.kvr", "Ä.KVR"}));
+    QVERIFY(selection.files()->selectedItems().isEmpty());
+}
+
+void tst_SelectionWindow::listReadAfreshAtEachVisit()
+{
+    Selection selection;
+    QVERIFY(selection.show());
+    QCOMPARE(selection.listed(), QStringList({"A.KVR", "B.KVR", "C.KVR"}));
+    selection.button("Command2")->click();
+
+    WriteFile("NEU.KVR", "\r\n");
+    QVERIFY(QFile::remove("B.KVR"));
+    QVERIFY(selection.show());
+    QCOMPARE(selection.listed(), QStringList({"A.KVR", "C.KVR", "NEU.KVR"}));
+}
+
+void tst_SelectionWindow::listKeepsFolderOfFirstVisit()
+{
+    Selection selection;
+    QVERIFY(selection.show());
+    selection.button("Command2")->click();
+
+    // DATEN.DAT is always the one of the current folder; the list stays with the first one.
+    QVERIFY(QDir().mkdir("other"));
+    QVERIFY(QDir::setCurrent("other"));
+    WriteFile("OTHER.KVR", "\r\n");
+    WriteFile("DATEN.DAT", Factory);
+    QVERIFY(selection.show());
+    QCOMPARE(selection.listed(), QStringList({"A.KVR", "B.KVR", "C.KVR"}));
+    QVERIFY(selection.pick("C.KVR"));
+    selection.button("Command1")->click();
+    QCOMPARE(ContentsOf("DATEN.DAT"), "NoName\rC.KVR\rENDE\r" + TenEmptySlots + "\r\n");
+    QVERIFY(!QFile::exists("../DATEN.DAT"));
+}
+
+void tst_SelectionWindow::picksInOrder_data()
+{
+    QTest::addColumn<PickBy>("by");
+    QTest::newRow("double click") << PickBy::DoubleClick;
+    QTest::newRow("Return") << PickBy::Return;
+    QTest::newRow("keypad Enter") << PickBy::KeypadEnter;
+}
+
+void tst_SelectionWindow::picksInOrder()
+{
+    QFETCH(PickBy, by);
+
+    Selection selection;
+    QVERIFY(selection.show());
+    QVERIFY(selection.pick("B.KVR", by));
+    QCOMPARE(selection.picked()->text(), QString("B.KVR\n"));
+    QCOMPARE(selection.hint()->text(), hint(2));
+    QVERIFY(selection.pick("A.KVR", by));
+    QVERIFY(selection.pick("B.KVR", by));
+    QCOMPARE(selection.picked()->text(), QString("B.KVR\nA.KVR\nB.KVR\n"));
+    QCOMPARE(selection.hint()->text(), hint(4));
+    QCOMPARE(selection.window.PickNumber(), 4);
+    // Each key or double click picked once and did nothing else.
+    QVERIFY(selection.prompter.prompts.isEmpty());
+    QVERIFY(selection.window.isVisible());
+    QCOMPARE(QApplication::focusWidget(), selection.files());
+}
+
+void tst_SelectionWindow::enterWithoutSelectionDoesNothing()
+{
+    Selection selection;
+    QVERIFY(selection.show());
+    QTRY_COMPARE(QApplication::focusWidget(), selection.files());
+    // The list has a current row on focus, but nothing is selected.
+    QVERIFY(selection.files()->selectedItems().isEmpty());
+    QTest::keyClick(selection.files(), Qt::Key_Return);
+    QTest::keyClick(selection.files(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(selection.window.PickNumber(), 1);
+    QCOMPARE(selection.picked()->text(), QString());
+    QVERIFY(selection.prompter.prompts.isEmpty());
+    QVERIFY(selection.window.isVisible());
+}
+
+void tst_SelectionWindow::doubleClickOnEmptyAreaDoesNothing()
+{
+    Selection selection;
+    QVERIFY(selection.show());
+    QVERIFY(selection.pick("A.KVR"));
+    QCOMPARE(selection.files()->selectedItems().size(), 1); // a selection that stays
+
+    const QPoint below(10, selection.files()->viewport()->height() - 5);
+    QVERIFY(!selection.files()->itemAt(below));
+    doubleClick(selection.files()->viewport(), below);
+    QCOMPARE(selection.picked()->text(), QString("A.KVR\n"));
+    QCOMPARE(selection.window.PickNumber(), 2);
+}
+
+void tst_SelectionWindow::waysOut_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Abbrechen") << "Abbrechen";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("close box") << "close";
+}
+
+void tst_SelectionWindow::waysOut()
+{
+    QFETCH(QString, way);
+
+    WriteFile("DATEN.DAT", Factory);
+    Selection selection;
+    QVERIFY(selection.show());
+    QVERIFY(selection.pick("A.KVR"));
+    QVERIFY(selection.pick("B.KVR", PickBy::Return));
+    if (way == "Abbrechen") {
+        QTest::mouseClick(selection.button("Command2"), Qt::LeftButton); // takes the focus
+    } else if (way == "Esc") {
+        QCOMPARE(QApplication::focusWidget(), selection.files());
+        QTest::keyClick(selection.files(), Qt::Key_Escape);
+    } else {
+        selection.button("Command1")->setFocus();
+        QVERIFY(!selection.window.close()); // refused: the window stays loaded
+    }
+    QVERIFY(selection.isReset());
+    QVERIFY(selection.prompter.prompts.isEmpty());
+    QCOMPARE(ContentsOf("DATEN.DAT"), Factory);
+
+    // The next visit starts empty, with the focus on the list.
+    selection.settings.hide();
+    // (Without a window manager, X11 does not activate a window shown again; so this looks at
+    // the window's own focus, which it gets once active.)
+    QVERIFY(selection.show());
+    QCOMPARE(selection.window.focusWidget(), selection.files());
+    QVERIFY(selection.files()->selectedItems().isEmpty());
+    QCOMPARE(selection.picked()->text(), QString());
+}
+
+void tst_SelectionWindow::finishWithNothingPicked_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("no DATEN.DAT") << false;
+    QTest::newRow("factory file") << true;
+}
+
+void tst_SelectionWindow::finishWithNothingPicked()
+{
+    QFETCH(bool, exists);
+    if (exists)
+        WriteFile("DATEN.DAT", Factory);
+
+    Selection selection;
+    QVERIFY(selection.show());
+    selection.button("Command1")->click();
+    QCOMPARE(selection.prompter.prompts, QList<Prompt> {NothingPicked});
+    QCOMPARE(QFile::exists("DATEN.DAT"), exists);
+    if (exists)
+        QCOMPARE(ContentsOf("DATEN.DAT"), Factory);
+    QVERIFY(selection.window.isVisible());
+    QVERIFY(!selection.settings.isVisible());
+}
+
+void tst_SelectionWindow::finishRewrites_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("picks");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("factory file, two picks")
+            << Factory << QStringList({"A.KVR", "B.KVR"}) << "A.KVR\nB.KVR\n"
+            << "NoName\rA.KVR\rB.KVR\rENDE\r" + TenEmptySlots + "\r\n";
+    QTest::newRow("same file three times")
+            << QByteArray("Spieler\rx.kvr\rENDE\rt1,t2\r")
+            << QStringList({"C.KVR", "C.KVR", "C.KVR"}) << "C.KVR\nC.KVR\nC.KVR\n"
+            << QByteArray("Spieler\rC.KVR\rC.KVR\rC.KVR\rENDE\rt1\r\nt2\r\n\r\n");
+    QTest::newRow("names written in Windows-1252, shown as text")
+            << QByteArray("N\rENDE\r") << QStringList({"Ä€.KVR", "<b>x.KVR"})
+            << "Ä€.KVR\n<b>x.KVR\n"
+            << QByteArray("N\r\xc4\x80.KVR\r<b>x.KVR\rENDE\r\r\n");
+}
+
+void tst_SelectionWindow::finishRewrites()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, picks);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, after);
+
+    WriteFile("DATEN.DAT", before);
+    WriteFile("Ä€.KVR", "\r\n");
+    WriteFile("<b>x.KVR", "\r\n");
+    Selection selection;
+    QVERIFY(selection.show());
+    for (const QString &name : picks)
+        QVERIFY(selection.pick(name));
+    QCOMPARE(selection.picked()->text(), shown);
+
+    bool visibleAtMessage = false;
+    selection.prompter.setOnPrompt(
+            [&](const Prompt &) { visibleAtMessage = selection.window.isVisible(); });
+    selection.button("Command1")->click();
+    QCOMPARE(selection.prompter.prompts, QList<Prompt> {Saved});
+    QVERIFY(visibleAtMessage); // the window goes only once the message is closed
+    QCOMPARE(ContentsOf("DATEN.DAT"), after);
+    QVERIFY(selection.isReset());
+}
+
+void tst_SelectionWindow::nineteenthPickSaves()
+{
+    WriteFile("DATEN.DAT", Factory);
+    Selection selection;
+    QVERIFY(selection.show());
+    for (int i = 1; i <= 18; ++i)
+        QVERIFY(selection.pick(i % 2 ? "A.KVR" : "B.KVR",
+                               i % 3 ? PickBy::DoubleClick : PickBy::Return));
+    QCOMPARE(selection.hint()->text(), hint(19));
+    QVERIFY(selection.prompter.prompts.isEmpty());
+    QCOMPARE(ContentsOf("DATEN.DAT"), Factory);
+
+    QVERIFY(selection.pick("C.KVR"));
+    QCOMPARE(selection.prompter.prompts, QList<Prompt> {Saved});
+    QVERIFY(selection.isReset());
+    QCOMPARE(ContentsOf("DATEN.DAT"),
+             "NoName\r" + QByteArray("A.KVR\rB.KVR\r").repeated(9) + "C.KVR\rENDE\r" + TenEmptySlots
+                     + "\r\n");
+}
+
+void tst_SelectionWindow::failedAutomaticSaveKeepsCounting()
+{
+    const QByteArray broken = "NoName\rA.KVR\r"; // no "ENDE"
+    WriteFile("DATEN.DAT", broken);
+    Selection selection;
+    QVERIFY(selection.show());
+    selection.prompter.answer({false});
+    for (int i = 1; i <= 19; ++i)
+        QVERIFY(selection.pick("A.KVR"));
+    QCOMPARE(selection.prompter.prompts, QList<Prompt> {RecreateQuestion});
+    QVERIFY(selection.window.isVisible());
+    QCOMPARE(selection.window.PickNumber(), 20);
+    QCOMPARE(selection.hint()->text(), hint(20));
+    QCOMPARE(ContentsOf("DATEN.DAT"), broken);
+
+    QVERIFY(selection.pick("B.KVR"));
+    QVERIFY(selection.pick("C.KVR", PickBy::Return));
+    QCOMPARE(selection.hint()->text(), hint(22));
+    QCOMPARE(selection.prompter.prompts.size(), 1); // no second automatic save
+    QCOMPARE(selection.picked()->text(), QString("A.KVR\n").repeated(19) + "B.KVR\nC.KVR\n");
+
+    // Once the file is sound again, "Fertig" saves all 21 names.
+    WriteFile("DATEN.DAT", Factory);
+    selection.button("Command1")->click();
+    QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, Saved}));
+    QCOMPARE(ContentsOf("DATEN.DAT"),
+             "NoName\r" + QByteArray("A.KVR\r").repeated(19) + "B.KVR\rC.KVR\rENDE\r"
+                     + TenEmptySlots + "\r\n");
+    QVERIFY(selection.isReset());
+}
+
+void tst_SelectionWindow::recreate_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("yes");
+
+    QTest::newRow("no DATEN.DAT, Yes") << false << QByteArray() << true;
+    QTest::newRow("no DATEN.DAT, No") << false << QByteArray() << false;
+    QTest::newRow("zero bytes, Yes") << true << QByteArray() << true;
+    QTest::newRow("first record only, Yes") << true << QByteArray("NoName\r\n") << true;
+    QTest::newRow("no ENDE, Yes") << true << QByteArray("Spieler\rA.KVR\rB.KVR\r\n") << true;
+    QTest::newRow("no ENDE, No") << true << QByteArray("Spieler\rA.KVR\rB.KVR\r\n") << false;
+}
+
+void tst_SelectionWindow::recreate()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, yes);
+
+    if (exists)
+        WriteFile("DATEN.DAT", before);
+    Selection selection;
+    QVERIFY(selection.show());
+    QVERIFY(selection.pick("B.KVR"));
+    QVERIFY(selection.pick("A.KVR"));
+    selection.prompter.answer({yes});
+    selection.button("Command1")->click();
+
+    if (yes) {
+        QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, Recreated}));
+        QCOMPARE(ContentsOf("DATEN.DAT"), recreated("B.KVR\rA.KVR\r"));
+        QVERIFY(selection.isReset());
+    } else {
+        QCOMPARE(selection.prompter.prompts, QList<Prompt> {RecreateQuestion});
+        QCOMPARE(QFile::exists("DATEN.DAT"), exists);
+        QCOMPARE(ContentsOf("DATEN.DAT"), before);
+        QVERIFY(selection.window.isVisible());
+        QCOMPARE(selection.picked()->text(), QString("B.KVR\nA.KVR\n"));
+        QCOMPARE(selection.hint()->text(), hint(3));
+        QCOMPARE(selection.window.PickNumber(), 3);
+    }
+}
+
+void tst_SelectionWindow::failedRecreateKeepsPicks()
+{
+    QVERIFY(QDir().mkdir("DATEN.DAT"));
+    WriteFile("DATEN.DAT/inside", "kept");
+    Selection selection;
+    QVERIFY(selection.show());
+    QVERIFY(selection.pick("C.KVR"));
+    selection.prompter.answer({true});
+    selection.button("Command1")->click();
+    QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, WriteError}));
+    QVERIFY(selection.window.isVisible());
+    QCOMPARE(selection.picked()->text(), QString("C.KVR\n"));
+    QCOMPARE(selection.window.PickNumber(), 2);
+    QCOMPARE(ContentsOf("DATEN.DAT/inside"), QByteArray("kept"));
+
+    // With the way free, the same picks are saved.
+    QVERIFY(QDir("DATEN.DAT").removeRecursively());
+    selection.prompter.answer({true});
+    selection.button("Command1")->click();
+    QCOMPARE(selection.prompter.prompts.mid(2), QList<Prompt>({RecreateQuestion, Recreated}));
+    QCOMPARE(ContentsOf("DATEN.DAT"), recreated("C.KVR\r"));
+    QVERIFY(selection.isReset());
+}
+
+void tst_SelectionWindow::failedRewriteKeepsOldFile()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    QVERIFY(QDir().mkdir("disk"));
+    const QByteArray disk = QDir().absoluteFilePath("disk").toLocal8Bit();
+    if (mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("this machine does not allow mounting a small file system");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent("disk");
+    WriteFile("DATEN.DAT", Factory);
+    WriteFile("A.KVR", "\r\n");
+    WriteFile("filler", QByteArray(200000, 'f')); // fills the disk
+
+    QList<Prompt> prompts;
+    QByteArray kept;
+    bool visible = false;
+    {
+        Selection selection;
+        if (selection.show() && selection.pick("A.KVR")) {
+            selection.prompter.answer({false});
+            selection.button("Command1")->click();
+        }
+        prompts = selection.prompter.prompts;
+        kept = ContentsOf("DATEN.DAT");
+        visible = selection.window.isVisible() && selection.window.PickNumber() == 2;
+    }
+    const QStringList entries = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QDir::setCurrent(previous);
+    umount(disk.constData());
+
+    // Reading worked and writing did not: the question of a failed save, the old file intact.
+    QCOMPARE(prompts, QList<Prompt> {RecreateQuestion});
+    QCOMPARE(kept, Factory);
+    QVERIFY(visible);
+    QCOMPARE(entries, QStringList({"A.KVR", "DATEN.DAT", "filler"}));
+}
+
+QTEST_MAIN(tst_SelectionWindow)
+#include "tst_selectionwindow.moc"

@@ -1,0 +1,344 @@
+#include "levellist/selectionwindow.h"
+#include "levellist/settingswindow.h"
+#include "levellisttesting.h"
+#include "scriptedprompter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace levellisttesting;
+using testsupport::Prompt;
+using testsupport::ScriptedPrompter;
+
+namespace {
+
+const QString ReadError =
+        "Fehler: Die Datei DATEN.DAT konnte nicht gefunden/geöffnet/gelesen werden!";
+const Prompt ResetQuestion {Prompt::YesNo, "Originaleinstellungen wiederherstellen",
+                            "Wollen sie wirklich die Originaleinstellungen wiederherstellen? (Die "
+                            "aktuellen Einstellungen gehen dabei verloren!)"};
+const Prompt ResetDone {Prompt::Ok, "Wiederherstellen",
+                        "Originaleinstellungen wurden wiederhergestellt!"};
+const Prompt WriteError {Prompt::Ok, "Fehler",
+                         "Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"};
+
+QString factoryList()
+{
+    QString text;
+    for (int i = 1; i <= 16; ++i)
+        text += QString("%1: raum%1.kvr\n").arg(i);
+    return text;
+}
+
+/** A settings window alone; a plain window stands in for the editor. */
+struct Settings
+{
+    ScriptedPrompter prompter;
+    QWidget editor;
+    levellist::SettingsWindow window {prompter};
+
+    Settings()
+    {
+        window.setShowEditor([this] { editor.show(); });
+    }
+
+    bool show()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QLabel *list() const { return window.findChild<QLabel *>("Label1"); }
+    QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(name); }
+};
+
+} // namespace
+
+class tst_SettingsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowDesign();
+    void controlsDesign_data();
+    void controlsDesign();
+    void tabOrder();
+
+    void listShown_data();
+    void listShown();
+    void listReadOnceThenOnRequest();
+    void reset_data();
+    void reset();
+
+    void backToEditor_data();
+    void backToEditor();
+    void changeLeadsToSelection();
+
+private:
+    std::unique_ptr<CurrentFolder> mFolder;
+};
+
+void tst_SettingsWindow::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void tst_SettingsWindow::init()
+{
+    mFolder = std::make_unique<CurrentFolder>();
+    QVERIFY(mFolder->isValid());
+}
+
+void tst_SettingsWindow::cleanup()
+{
+    mFolder.reset();
+}
+
+void tst_SettingsWindow::windowDesign()
+{
+    Settings settings;
+    QCOMPARE(settings.window.objectName(), QString("Form2"));
+    QCOMPARE(settings.window.windowTitle(), QString("Einstellungen"));
+    QCOMPARE(settings.window.size(), QSize(327, 349));
+    QCOMPARE(settings.window.minimumSize(), settings.window.maximumSize());
+    const Qt::WindowFlags flags = settings.window.windowFlags();
+    QVERIFY(flags.testFlag(Qt::Window));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+    QVERIFY(settings.show());
+    QCOMPARE(settings.window.size(), QSize(327, 349));
+    if (QGuiApplication::platformName() != "wayland")
+        QCOMPARE(settings.window.pos(), QPoint(137, 128));
+}
+
+void tst_SettingsWindow::controlsDesign_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("place");
+
+    QTest::newRow("Ändern") << "Command1"
+                            << "Ändern" << QRect(8, 8, 89, 33);
+    QTest::newRow("Aktualisieren") << "Command2"
+                                   << "Aktualisieren" << QRect(120, 8, 89, 33);
+    QTest::newRow("Zurück") << "Command3"
+                            << "Zurück" << QRect(232, 8, 89, 33);
+    QTest::newRow("Originaleinstellungen")
+            << "Command4"
+            << "Originaleinstellungen wiederherstellen" << QRect(8, 320, 313, 25);
+}
+
+void tst_SettingsWindow::controlsDesign()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, place);
+
+    Settings settings;
+    QPushButton *button = settings.button(qPrintable(name));
+    QVERIFY(button);
+    QCOMPARE(button->text(), text);
+    QCOMPARE(button->geometry(), place);
+    QVERIFY(!button->autoDefault());
+
+    QLabel *list = settings.list();
+    QCOMPARE(list->geometry(), QRect(8, 48, 313, 265));
+    QCOMPARE(list->frameShape(), QFrame::Box);
+    QCOMPARE(list->textFormat(), Qt::PlainText);
+    QCOMPARE(list->alignment(), Qt::AlignLeft | Qt::AlignTop);
+}
+
+void tst_SettingsWindow::tabOrder()
+{
+    Settings settings;
+    QVERIFY(settings.show());
+    QTRY_COMPARE(QApplication::focusWidget(), settings.button("Command1"));
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    // The label sits between "Aktualisieren" and "Zurück" but takes no focus.
+    QCOMPARE(order, QStringList({"Command2", "Command3", "Command4", "Command1"}));
+}
+
+void tst_SettingsWindow::listShown_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no DATEN.DAT") << "missing" << QByteArray() << ReadError;
+    QTest::newRow("folder named DATEN.DAT") << "folder" << QByteArray() << ReadError;
+    QTest::newRow("zero bytes") << "file" << QByteArray() << ReadError;
+    QTest::newRow("first record only") << "file" << QByteArray("NoName\r\n") << QString();
+    QTest::newRow("no ENDE: trailer records numbered on")
+            << "file" << QByteArray("NoName\ra.kvr\r---LEER---0\r\n")
+            << "1: a.kvr\n2: ---LEER---0\n";
+    QTest::newRow("factory file") << "file" << Factory << factoryList();
+    QTest::newRow("Windows-1252 names") << "file" << QByteArray("N\r\xc4rger.kvr\r\x80.kvr\rENDE")
+                                        << "1: Ärger.kvr\n2: €.kvr\n";
+    QTest::newRow("markup shown as written")
+            << "file" << QByteArray("N\r<b>x.kvr\r<i>\rENDE") << "1: <b>x.kvr\n2: <i>\n";
+}
+
+void tst_SettingsWindow::listShown()
+{
+    QFETCH(QString, situation);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shown);
+
+    if (situation == "folder")
+        QVERIFY(QDir().mkdir("DATEN.DAT"));
+    else if (situation == "file")
+        WriteFile("DATEN.DAT", file);
+
+    Settings settings;
+    QVERIFY(settings.show());
+    QCOMPARE(settings.list()->text(), shown);
+    QCOMPARE(settings.list()->textFormat(), Qt::PlainText);
+    QVERIFY(settings.prompter.prompts.isEmpty());
+}
+
+void tst_SettingsWindow::listReadOnceThenOnRequest()
+{
+    WriteFile("DATEN.DAT", Factory);
+    Settings settings;
+    QVERIFY(settings.show());
+    QCOMPARE(settings.list()->text(), factoryList());
+
+    // Showing the window again does not reread the file.
+    WriteFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r");
+    settings.button("Command3")->click();
+    QVERIFY(settings.show());
+    QCOMPARE(settings.list()->text(), factoryList());
+
+    settings.button("Command2")->click();
+    QCOMPARE(settings.list()->text(), QString("1: A.KVR\n"));
+
+    // A failure replaces the lines shown.
+    QVERIFY(QFile::remove("DATEN.DAT"));
+    settings.button("Command2")->click();
+    QCOMPARE(settings.list()->text(), ReadError);
+    QVERIFY(settings.prompter.prompts.isEmpty());
+}
+
+void tst_SettingsWindow::reset_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QList<Prompt>>("prompts");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray own = "Spieler\rA.KVR\rENDE\rx\r\n";
+    QTest::newRow("no file, Yes") << "missing" << true << QList<Prompt> {ResetQuestion, ResetDone}
+                                  << Factory;
+    QTest::newRow("own list, Yes")
+            << "file" << true << QList<Prompt> {ResetQuestion, ResetDone} << Factory;
+    QTest::newRow("own list, No") << "file" << false << QList<Prompt> {ResetQuestion} << own;
+    QTest::newRow("no file, No") << "missing" << false << QList<Prompt> {ResetQuestion}
+                                 << QByteArray();
+    QTest::newRow("folder in the way, Yes")
+            << "folder" << true << QList<Prompt> {ResetQuestion, WriteError} << QByteArray();
+}
+
+void tst_SettingsWindow::reset()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, yes);
+    QFETCH(QList<Prompt>, prompts);
+    QFETCH(QByteArray, after);
+
+    if (situation == "file")
+        WriteFile("DATEN.DAT", "Spieler\rA.KVR\rENDE\rx\r\n");
+    if (situation == "folder") {
+        QVERIFY(QDir().mkdir("DATEN.DAT"));
+        WriteFile("DATEN.DAT/inside", "kept");
+    }
+    Settings settings;
+    QVERIFY(settings.show());
+    const QString before = settings.list()->text();
+
+    settings.prompter.answer({yes});
+    settings.button("Command4")->click();
+    QCOMPARE(settings.prompter.prompts, prompts);
+    if (situation == "folder") {
+        QCOMPARE(ContentsOf("DATEN.DAT/inside"), QByteArray("kept"));
+    } else {
+        QCOMPARE(QFile::exists("DATEN.DAT"), !after.isNull());
+        QCOMPARE(ContentsOf("DATEN.DAT"), after);
+    }
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+             QFile::exists("DATEN.DAT") ? 1 : 0);
+
+    // The label keeps what it showed until "Aktualisieren".
+    QCOMPARE(settings.list()->text(), before);
+    QVERIFY(settings.window.isVisible());
+    settings.button("Command2")->click();
+    QCOMPARE(settings.list()->text(), after == Factory ? factoryList() : before);
+}
+
+void tst_SettingsWindow::backToEditor_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Zurück") << false;
+    QTest::newRow("close box") << true;
+}
+
+void tst_SettingsWindow::backToEditor()
+{
+    QFETCH(bool, closeBox);
+
+    WriteFile("DATEN.DAT", Factory);
+    Settings settings;
+    QVERIFY(settings.show());
+    if (closeBox)
+        QVERIFY(!settings.window.close()); // the close is refused, the window only hidden
+    else
+        settings.button("Command3")->click();
+    QVERIFY(!settings.window.isVisible());
+    QVERIFY(settings.editor.isVisible());
+
+    // Shown again, the window still has its list, although the file has gone.
+    QVERIFY(QFile::remove("DATEN.DAT"));
+    settings.editor.hide();
+    QVERIFY(settings.show());
+    QCOMPARE(settings.list()->text(), factoryList());
+    QVERIFY(settings.prompter.prompts.isEmpty());
+}
+
+void tst_SettingsWindow::changeLeadsToSelection()
+{
+    Settings settings;
+    QVERIFY(settings.show());
+    QVERIFY(!settings.window.selectionWindow());
+
+    settings.button("Command1")->click();
+    levellist::SelectionWindow *selection = settings.window.selectionWindow();
+    QVERIFY(selection);
+    QCOMPARE(selection->objectName(), QString("Form3"));
+    QVERIFY(selection->isVisible());
+    QVERIFY(!settings.window.isVisible());
+    QVERIFY(!settings.editor.isVisible());
+
+    // "Abbrechen" leads back here, and the next "Ändern" shows the same window.
+    selection->findChild<QPushButton *>("Command2")->click();
+    QVERIFY(!selection->isVisible());
+    QVERIFY(settings.window.isVisible());
+    settings.button("Command1")->click();
+    QCOMPARE(settings.window.selectionWindow(), selection);
+    QVERIFY(selection->isVisible());
+    QVERIFY(!settings.window.isVisible());
+    QVERIFY(settings.prompter.prompts.isEmpty());
+}
+
+QTEST_MAIN(tst_SettingsWindow)
+#include "tst_settingswindow.moc"
