@@ -4,7 +4,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}"
+# qt6-translations-l10n: Qt's own texts in German (the file dialog's menus and columns).
+ensure_packages "${BUILD_PACKAGES[@]}" qt6-translations-l10n
 configure_and_build
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

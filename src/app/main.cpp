@@ -2,6 +2,7 @@
 #include "editor/startup.h"
 #include "levellist/settingswindow.h"
 #include "ui/prompter.h"
+#include "ui/qttranslation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,6 +19,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    // Qt's own texts too (the file dialog's context menu and columns) are German.
+    ui::InstallGermanQtTexts(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zizoravir.png")));
     QApplication::setDesktopFileName(QStringLiteral("org.example.zizoravir"));
 

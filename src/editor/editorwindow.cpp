@@ -1,8 +1,11 @@
 #include "editorwindow.h"
 
 #include "classiccolours.h"
+#include "filechooser.h"
+#include "filecommands.h"
 #include "gridview.h"
 #include "hiddentextbox.h"
+#include "launcher.h"
 #include "ui/menubarfit.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
@@ -29,9 +32,16 @@ EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , mPrompter(prompter)
     , mEndProgram([] { QCoreApplication::exit(0); })
+    , mFileDialog(std::make_unique<DialogFileChooser>(this))
+    , mProcessLauncher(std::make_unique<ProcessLauncher>())
+    , mFileCommands(
+              std::make_unique<FileCommands>(mPrompter, mGrid, *mFileDialog, *mProcessLauncher))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZizorAvir"));
+    mFileCommands->setRedrawGrid([this] { RedrawGrid(); });
+    // Through the window, so that a later setEndProgram reaches "Neu" too.
+    mFileCommands->setEndProgram([this] { mEndProgram(); });
     createControls();
     createMenus();
 
@@ -112,6 +122,9 @@ void EditorWindow::createMenus()
     mSave = fileMenu->addAction(QStringLiteral("Speichern"));
     mSave->setObjectName(QStringLiteral("speicher"));
     mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(mNew, &QAction::triggered, this, [this] { mFileCommands->startNew(); });
+    connect(mLoad, &QAction::triggered, this, [this] { mFileCommands->loadLevel(); });
+    connect(mSave, &QAction::triggered, this, [this] { mFileCommands->saveLevel(); });
     fileMenu->addSeparator()->setObjectName(QStringLiteral("B"));
     QAction *quit = fileMenu->addAction(QStringLiteral("Beenden"));
     quit->setObjectName(QStringLiteral("ende"));

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QPushButton;
@@ -17,8 +18,11 @@ class Prompter;
 
 namespace editor {
 
+class DialogFileChooser;
+class FileCommands;
 class GridView;
 class HiddenTextBox;
+class ProcessLauncher;
 
 /**
  * The editor window: the field with its three bulk buttons and the menu bar. It owns the level
@@ -44,6 +48,12 @@ public:
     void setEndProgram(std::function<void()> endProgram);
     /** Shows the settings window; without one, "Einstellungen" does nothing. */
     void setShowSettings(std::function<void()> showSettings);
+
+    /**
+     * "Neu", "Laden" and "Speichern"; they use the real file dialog and start the real program
+     * unless a test gives them others.
+     */
+    FileCommands &fileCommands() { return *mFileCommands; }
 
     QAction *newAction() const { return mNew; }
     QAction *loadAction() const { return mLoad; }
@@ -84,6 +94,10 @@ private:
 
     std::function<void()> mEndProgram;
     std::function<void()> mShowSettings;
+
+    std::unique_ptr<DialogFileChooser> mFileDialog;
+    std::unique_ptr<ProcessLauncher> mProcessLauncher;
+    std::unique_ptr<FileCommands> mFileCommands;
 };
 
 } // namespace editor

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace editor {
+
+/** The one entry of the file dialog's filter list. */
+inline const QString LevelFilter = QStringLiteral("Räume für Kavro 1.00 (*.KVR)");
+
+/**
+ * Asks the user for the name of a level file. The file commands check every name that comes
+ * back themselves; tests answer from a script.
+ */
+class FileChooser
+{
+public:
+    virtual ~FileChooser() = default;
+
+    /** The full path of the file to save to, or nothing when the user cancelled. */
+    virtual std::optional<QString> askSaveName() = 0;
+    /** The full path of the file to load, or nothing when the user cancelled. */
+    virtual std::optional<QString> askOpenName() = 0;
+};
+
+/**
+ * Qt's own file dialog, the same on every platform, with German texts. It starts in the
+ * current folder, and after a name has come back in that name's folder.
+ */
+class DialogFileChooser : public FileChooser
+{
+public:
+    explicit DialogFileChooser(QWidget *parent = nullptr);
+
+    std::optional<QString> askSaveName() override;
+    std::optional<QString> askOpenName() override;
+
+private:
+    std::optional<QString> ask(QFileDialog::AcceptMode mode);
+
+    QWidget *mParent;
+    QString mFolder;
+};
+
+/**
+ * Builds the dialog DialogFileChooser shows: only the program asks questions (no overwrite
+ * question, a name that does not exist comes back), no suffix is added, one filter, nothing
+ * pre-filled, German labels and tooltips.
+ */
+std::unique_ptr<QFileDialog> CreateFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
+                                              const QString &folder);
+
+} // namespace editor

@@ -1,0 +1,158 @@
+#include "filecommands.h"
+
+#include "filechooser.h"
+#include "launcher.h"
+#include "model/filereplace.h"
+#include "model/levelfile.h"
+#include "model/levelgrid.h"
+#include "ui/paths.h"
+#include "ui/prompter.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace editor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("Fehler");
+const QString NoteTitle = QStringLiteral("Hinweis");
+const QString EndTitle = QStringLiteral("Ende");
+const QString LevelExtension = QStringLiteral(".KVR");
+
+bool IsPattern(const QString &name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+} // namespace
+
+FileCommands::FileCommands(ui::Prompter &prompter, model::LevelGrid &grid, FileChooser &chooser,
+                           Launcher &launcher)
+    : mPrompter(prompter)
+    , mGrid(grid)
+    , mChooser(&chooser)
+    , mLauncher(&launcher)
+    , mEndProgram([] { QCoreApplication::exit(0); })
+{ }
+
+std::optional<QString> FileCommands::askName(bool saving)
+{
+    for (;;) {
+        std::optional<QString> name = saving ? mChooser->askSaveName() : mChooser->askOpenName();
+        // A wildcard is a filter to look through, never the name of a level.
+        if (!name || !IsPattern(*name))
+            return name;
+    }
+}
+
+void FileCommands::saveLevel()
+{
+    for (;;) {
+        const std::optional<QString> name = askName(true);
+        if (!name)
+            return;
+
+        std::error_code ec;
+        const bool exists = fs::exists(fs::symlink_status(ui::ToFsPath(*name), ec));
+        if (exists
+            && !mPrompter.askYesNo(ErrorTitle,
+                                   QStringLiteral("Die Datei ") + *name
+                                           + QStringLiteral(" ist bereits vorhanden. Wollen sie "
+                                                            "diese Datei überschreiben?")))
+            continue;
+        if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
+            mPrompter.inform(NoteTitle, QStringLiteral("Die Erweiterung muß KVR sein!"));
+            continue;
+        }
+        if (!writeLevelFile(*name)) {
+            mPrompter.inform(ErrorTitle,
+                             QStringLiteral("Die Datei ") + *name
+                                     + QStringLiteral(" konnte nicht gespeichert werden."));
+        }
+        return;
+    }
+}
+
+bool FileCommands::writeLevelFile(const QString &name)
+{
+    const fs::path path = ui::ToFsPath(name);
+    std::error_code ec;
+    // Only a level file is replaced: never a folder, a device or a pipe of that name.
+    const fs::file_status target = fs::status(path, ec);
+    if (fs::exists(target) && !fs::is_regular_file(target))
+        return false;
+    // The old file stays as it was unless the new one was written completely.
+    return model::ReplaceFile(path, model::WriteLevel(mGrid));
+}
+
+void FileCommands::loadLevel()
+{
+    for (;;) {
+        const std::optional<QString> name = askName(false);
+        if (!name)
+            return;
+
+        const fs::path path = ui::ToFsPath(*name);
+        const QString notFound = QStringLiteral("Die Datei ") + *name
+                + QStringLiteral(" wurde nicht gefunden. Wählen sie bitte eine andere aus.");
+        // A folder, a device or a pipe is no level file; reading one would empty the field and
+        // then read nothing, or never end.
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            mPrompter.inform(ErrorTitle, notFound);
+            continue;
+        }
+        if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
+            mPrompter.inform(NoteTitle, QStringLiteral("Die Erweiterung muß KVR sein!"));
+            continue;
+        }
+        // Opened before the field is emptied, so that a file that cannot be read keeps the
+        // level being edited.
+        std::ifstream file(path, std::ios::binary);
+        if (!file.is_open()) {
+            mPrompter.inform(ErrorTitle, notFound);
+            continue;
+        }
+        mGrid.ClearAll();
+        model::ReadLevel(file, mGrid);
+        file.close();
+        if (mRedrawGrid)
+            mRedrawGrid();
+        return;
+    }
+}
+
+void FileCommands::startNew()
+{
+    if (!mPrompter.askYesNo(QStringLiteral("Neu"),
+                            QStringLiteral("Wollen sie wirklich ein neues Level editieren?")))
+        return;
+    if (mLauncher->startNewCopy()) {
+        mEndProgram();
+        return;
+    }
+    if (mPrompter.askYesNo(ErrorTitle,
+                           QStringLiteral("Die Programmdatei wurde nicht im aktuellen Verzeichnis "
+                                          "gefunden. Haben sie das Programm im Verzeichnisses des "
+                                          "Programms gestartet?"))) {
+        mPrompter.inform(EndTitle,
+                         QStringLiteral("Die Programmdatei wurde nicht gefunden! Starten sie das "
+                                        "Programm nocheinmal neu und wenden sie sich an den "
+                                        "Hersteller."));
+        mEndProgram();
+        return;
+    }
+    if (mPrompter.askYesNo(EndTitle,
+                           QStringLiteral("Die Programmdatei kann nicht gefunden werden! Starten "
+                                          "sie das Programm nächstens im Verzeichnis das "
+                                          "Programms. Wollen sie das Programm jetzt beenden?")))
+        mEndProgram();
+}
+
+} // namespace editor

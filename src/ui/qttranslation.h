@@ -1,0 +1,14 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace ui {
+
+/**
+ * Installs Qt's own German texts (context menus, the file dialog's column headers and
+ * messages), where the system has them. The program's own texts are German anyway; returns
+ * whether Qt's were found.
+ */
+bool InstallGermanQtTexts(QCoreApplication &app);
+
+} // namespace ui

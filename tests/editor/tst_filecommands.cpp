@@ -1,0 +1,661 @@
+#include "editor/editorwindow.h"
+#include "editor/filechooser.h"
+#include "editor/filecommands.h"
+#include "editor/gridview.h"
+#include "editor/launcher.h"
+#include "model/levelfile.h"
+#include "scriptedprompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using testsupport::Prompt;
+using testsupport::ScriptedPrompter;
+
+namespace {
+
+/** A name for the chooser to return, or Cancel. */
+const QString Cancel = QStringLiteral("<cancel>");
+
+/** Answers the file dialog from a script of names; past its end, the user cancels. */
+class ScriptedChooser : public editor::FileChooser
+{
+public:
+    void answer(const QStringList &names)
+    {
+        for (const QString &name : names)
+            mNames.push_back(name == Cancel ? std::nullopt : std::optional<QString>(name));
+    }
+
+    std::optional<QString> askSaveName() override { return next(saveAsks); }
+    std::optional<QString> askOpenName() override { return next(openAsks); }
+
+    int saveAsks = 0;
+    int openAsks = 0;
+    int unscripted = 0;
+
+private:
+    std::optional<QString> next(int &asks)
+    {
+        ++asks;
+        if (mNames.empty()) {
+            ++unscripted;
+            return std::nullopt;
+        }
+        std::optional<QString> name = mNames.front();
+        mNames.pop_front();
+        return name;
+    }
+
+    std::deque<std::optional<QString>> mNames;
+};
+
+class ScriptedLauncher : public editor::Launcher
+{
+public:
+    bool startNewCopy() override
+    {
+        ++starts;
+        return succeeds;
+    }
+
+    bool succeeds = true;
+    int starts = 0;
+};
+
+/** The file commands on a grid of their own, answered by scripts. */
+struct Commands
+{
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    model::LevelGrid grid;
+    editor::FileCommands commands {prompter, grid, chooser, launcher};
+    int redraws = 0;
+    int endings = 0;
+
+    Commands()
+    {
+        commands.setRedrawGrid([this] { ++redraws; });
+        commands.setEndProgram([this] { ++endings; });
+    }
+};
+
+/** A started editor window whose file commands are answered by scripts. */
+struct Editor
+{
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    editor::EditorWindow window {prompter};
+    int endings = 0;
+
+    Editor()
+    {
+        window.load();
+        window.fileCommands().setFileChooser(chooser);
+        window.fileCommands().setLauncher(launcher);
+        // Set after the file commands were made: "Neu" must end through this one.
+        window.setEndProgram([this] { ++endings; });
+    }
+
+    QAction *action(const char *name) const { return window.findChild<QAction *>(name); }
+};
+
+/** The folder each test starts in, made afresh for it; known before, for the tables. */
+QString gWorkFolder;
+
+/** A path in the test's current folder, as the dialog returns it: absolute. */
+QString at(const QString &name)
+{
+    return gWorkFolder + QLatin1Char('/') + name;
+}
+
+QByteArray contentsOf(const QString &name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList entries()
+{
+    return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                     QDir::Name);
+}
+
+model::LevelGrid gridWith(std::initializer_list<int> walls)
+{
+    model::LevelGrid grid;
+    for (int n : walls)
+        grid.SetWall(n, true);
+    return grid;
+}
+
+Prompt overwriteQuestion(const QString &name)
+{
+    return {Prompt::YesNo, "Fehler",
+            "Die Datei " + name + " ist bereits vorhanden. Wollen sie diese Datei überschreiben?"};
+}
+
+Prompt notFound(const QString &name)
+{
+    return {Prompt::Ok, "Fehler",
+            "Die Datei " + name + " wurde nicht gefunden. Wählen sie bitte eine andere aus."};
+}
+
+Prompt notSaved(const QString &name)
+{
+    return {Prompt::Ok, "Fehler", "Die Datei " + name + " konnte nicht gespeichert werden."};
+}
+
+const Prompt WrongExtension {Prompt::Ok, "Hinweis", "Die Erweiterung muß KVR sein!"};
+const Prompt NewQuestion {Prompt::YesNo, "Neu", "Wollen sie wirklich ein neues Level editieren?"};
+const Prompt StartFailedQuestion {
+        Prompt::YesNo, "Fehler",
+        "Die Programmdatei wurde nicht im aktuellen Verzeichnis gefunden. Haben sie das Programm "
+        "im Verzeichnisses des Programms gestartet?"};
+const Prompt StartFailedEnd {Prompt::Ok, "Ende",
+                             "Die Programmdatei wurde nicht gefunden! Starten sie das Programm "
+                             "nocheinmal neu und wenden sie sich an den Hersteller."};
+const Prompt StartFailedEndQuestion {
+        Prompt::YesNo, "Ende",
+        "Die Programmdatei kann nicht gefunden werden! Starten sie das Programm nächstens im "
+        "Verzeichnis das Programms. Wollen sie das Programm jetzt beenden?"};
+
+const QByteArray SavedLevel("4\r21\r400\r\r\n");
+
+} // namespace
+
+class tst_FileCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cancelAtFirstTry_data();
+    void cancelAtFirstTry();
+
+    void saveWritesLevel();
+    void saveLoops_data();
+    void saveLoops();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void fullDiskKeepsOldFile();
+
+    void loadReadsLevel();
+    void loadLoops_data();
+    void loadLoops();
+    void unreadableFileKeepsLevel();
+    void loadThenSaveUnderSameName();
+    void loadingEmptyFileShowsEmptyField();
+
+    void menuRunsCommands_data();
+    void menuRunsCommands();
+    void newCommand_data();
+    void newCommand();
+
+private:
+    QTemporaryDir mBase;
+    QString mPreviousFolder;
+};
+
+void tst_FileCommands::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(mBase.isValid());
+    gWorkFolder = QDir(mBase.path()).canonicalPath() + QStringLiteral("/work");
+}
+
+void tst_FileCommands::init()
+{
+    QVERIFY(QDir().mkpath(gWorkFolder));
+    mPreviousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(gWorkFolder));
+}
+
+void tst_FileCommands::cleanup()
+{
+    QDir::setCurrent(mPreviousFolder);
+    QVERIFY(QDir(gWorkFolder).removeRecursively());
+}
+
+void tst_FileCommands::cancelAtFirstTry_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("Speichern") << true;
+    QTest::newRow("Laden") << false;
+}
+
+void tst_FileCommands::cancelAtFirstTry()
+{
+    QFETCH(bool, saving);
+    writeFile("RAUM.KVR", "7\r\r\n");
+    Commands c;
+    c.grid = gridWith({4, 21});
+    c.chooser.answer({Cancel});
+
+    saving ? c.commands.saveLevel() : c.commands.loadLevel();
+
+    QCOMPARE(c.chooser.saveAsks + c.chooser.openAsks, 1);
+    QCOMPARE(c.chooser.unscripted, 0);
+    QCOMPARE(c.prompter.prompts, QList<Prompt>());
+    QVERIFY(c.grid == gridWith({4, 21}));
+    QCOMPARE(c.redraws, 0);
+    QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
+    QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("7\r\r\n"));
+}
+
+void tst_FileCommands::saveWritesLevel()
+{
+    Commands c;
+    c.grid = gridWith({400, 4, 21});
+    c.chooser.answer({at("RAUM.KVR")});
+
+    c.commands.saveLevel();
+
+    QCOMPARE(c.chooser.saveAsks, 1);
+    QCOMPARE(c.prompter.prompts, QList<Prompt>());
+    QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
+    QCOMPARE(contentsOf("RAUM.KVR"), SavedLevel);
+    QVERIFY(c.grid == gridWith({4, 21, 400}));
+}
+
+void tst_FileCommands::saveLoops_data()
+{
+    // Files there before, names the dialog returns, answers to the questions; then the
+    // messages shown, how often the dialog was asked, and the files afterwards.
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<QList<Prompt>>("prompts");
+    QTest::addColumn<int>("asks");
+    QTest::addColumn<QStringList>("saved");
+
+    const QStringList none;
+    QTest::newRow("overwrite No asks again, then cancel")
+            << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR"), Cancel})
+            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 2
+            << none;
+    QTest::newRow("overwrite No, then another name")
+            << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR"), at("NEU.KVR")})
+            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 2
+            << QStringList({"NEU.KVR"});
+    QTest::newRow("overwrite Yes replaces")
+            << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR")}) << QList<bool>({true})
+            << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 1 << QStringList({"ALT.KVR"});
+    QTest::newRow("overwrite Yes, then the extension is refused")
+            << QStringList({"alt.kvr"}) << QStringList({at("alt.kvr"), Cancel})
+            << QList<bool>({true})
+            << QList<Prompt>({overwriteQuestion(at("alt.kvr")), WrongExtension}) << 2 << none;
+    QTest::newRow("lower-case .kvr refused, then .KVR")
+            << none << QStringList({at("raum.kvr"), at("RAUM.KVR")}) << QList<bool>()
+            << QList<Prompt>({WrongExtension}) << 2 << QStringList({"RAUM.KVR"});
+    QTest::newRow("mixed-case .Kvr refused")
+            << none << QStringList({at("raum.Kvr"), Cancel}) << QList<bool>()
+            << QList<Prompt>({WrongExtension}) << 2 << none;
+    QTest::newRow("no extension refused")
+            << none << QStringList({at("level"), Cancel}) << QList<bool>()
+            << QList<Prompt>({WrongExtension}) << 2 << none;
+    QTest::newRow("KVR without the point refused")
+            << none << QStringList({at("levelKVR"), Cancel}) << QList<bool>()
+            << QList<Prompt>({WrongExtension}) << 2 << none;
+    QTest::newRow("pattern names ask again without a message")
+            << none << QStringList({at("*.KVR"), at("RAUM?.KVR"), at("RAUM.KVR")}) << QList<bool>()
+            << QList<Prompt>() << 3 << QStringList({"RAUM.KVR"});
+    QTest::newRow("markup in a name is shown as it is")
+            << QStringList({"<b>x.KVR"}) << QStringList({at("<b>x.KVR"), Cancel})
+            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("<b>x.KVR"))}) << 2
+            << none;
+}
+
+void tst_FileCommands::saveLoops()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, names);
+    QFETCH(QList<bool>, answers);
+    QFETCH(QList<Prompt>, prompts);
+    QFETCH(int, asks);
+    QFETCH(QStringList, saved);
+
+    const QByteArray old("old level");
+    for (const QString &name : existing)
+        writeFile(name, old);
+    Commands c;
+    c.grid = gridWith({4, 21, 400});
+    c.chooser.answer(names);
+    for (bool yes : answers)
+        c.prompter.answer({yes});
+
+    c.commands.saveLevel();
+
+    QCOMPARE(c.prompter.prompts, prompts);
+    QVERIFY(c.prompter.scriptUsedUp());
+    QCOMPARE(c.chooser.saveAsks, asks);
+    QCOMPARE(c.chooser.unscripted, 0);
+    QStringList expected = existing + saved;
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(entries(), expected);
+    for (const QString &name : expected)
+        QCOMPARE(contentsOf(name), saved.contains(name) ? SavedLevel : old);
+}
+
+void tst_FileCommands::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("folder of that name") << "folder";
+    QTest::newRow("missing folder") << "missing folder";
+    QTest::newRow("read-only file") << "read-only";
+}
+
+void tst_FileCommands::failedSaveKeepsOldFile()
+{
+    QFETCH(QString, situation);
+
+    QString name = at("RAUM.KVR");
+    Commands c;
+    if (situation == "folder") {
+        QVERIFY(QDir::current().mkdir("RAUM.KVR"));
+        writeFile("RAUM.KVR/inside", "kept");
+        c.prompter.answer({true}); // something of that name is there: overwrite it
+    } else if (situation == "missing folder") {
+        name = at("fehlt/RAUM.KVR");
+    } else {
+        if (geteuid() == 0)
+            QSKIP("root may write read-only files");
+        writeFile("RAUM.KVR", "kept");
+        QVERIFY(QFile::setPermissions("RAUM.KVR", QFile::ReadOwner));
+        c.prompter.answer({true});
+    }
+    const QStringList before = entries();
+    c.grid.FillAll();
+    c.chooser.answer({name});
+
+    c.commands.saveLevel();
+
+    // One message, and the command ends: no second dialog.
+    QCOMPARE(c.prompter.prompts.size(), situation == "missing folder" ? 1 : 2);
+    QCOMPARE(c.prompter.prompts.constLast(), notSaved(name));
+    QCOMPARE(c.chooser.saveAsks, 1);
+    QCOMPARE(c.chooser.unscripted, 0);
+    QCOMPARE(entries(), before);
+    if (situation == "folder")
+        QCOMPARE(contentsOf("RAUM.KVR/inside"), QByteArray("kept"));
+    if (situation == "read-only")
+        QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("kept"));
+}
+
+void tst_FileCommands::fullDiskKeepsOldFile()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    QVERIFY(QDir::current().mkdir("disk"));
+    const QByteArray disk = QFile::encodeName(at("disk"));
+    if (mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("this machine does not allow mounting a small file system");
+    const QString name = at("disk/RAUM.KVR");
+    writeFile(name, SavedLevel);
+    {
+        // Fills the disk: the write stops short when no space is left.
+        std::ofstream filler(disk.toStdString() + "/filler", std::ios::binary);
+        filler << std::string(200000, 'f');
+    }
+
+    Commands c;
+    c.grid.FillAll(); // 1,488 bytes, more than is left
+    c.chooser.answer({name});
+    c.prompter.answer({true});
+    c.commands.saveLevel();
+
+    const QByteArray kept = contentsOf(name);
+    const QStringList onDisk = QDir(at("disk")).entryList(QDir::Files | QDir::Hidden);
+    umount(disk.constData());
+
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(name), notSaved(name)}));
+    QCOMPARE(kept, SavedLevel);
+    QCOMPARE(onDisk, QStringList({"filler", "RAUM.KVR"}));
+}
+
+void tst_FileCommands::loadReadsLevel()
+{
+    writeFile("RAUM.KVR", "400\r4\r21\r\r\n");
+    Commands c;
+    c.grid = gridWith({2, 10});
+    c.chooser.answer({at("RAUM.KVR")});
+
+    c.commands.loadLevel();
+
+    QCOMPARE(c.chooser.openAsks, 1);
+    QCOMPARE(c.prompter.prompts, QList<Prompt>());
+    // Emptied first, start cells too, then read.
+    QVERIFY(c.grid == gridWith({4, 21, 400}));
+    QCOMPARE(c.redraws, 1);
+    QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("400\r4\r21\r\r\n"));
+}
+
+void tst_FileCommands::loadLoops_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<Prompt>>("prompts");
+    QTest::addColumn<int>("asks");
+    QTest::addColumn<bool>("loaded");
+
+    // The folder holds RAUM.KVR (walls 4, 21, 400), raum.kvr, level and the folder ORDNER.KVR.
+    QTest::newRow("missing file, then cancel")
+            << QStringList({at("FEHLT.KVR"), Cancel}) << QList<Prompt>({notFound(at("FEHLT.KVR"))})
+            << 2 << false;
+    QTest::newRow("missing file, then one that is there")
+            << QStringList({at("FEHLT.KVR"), at("RAUM.KVR")})
+            << QList<Prompt>({notFound(at("FEHLT.KVR"))}) << 2 << true;
+    QTest::newRow("missing is told before a wrong extension")
+            << QStringList({at("fehlt.kvr"), Cancel}) << QList<Prompt>({notFound(at("fehlt.kvr"))})
+            << 2 << false;
+    QTest::newRow("lower-case .kvr refused") << QStringList({at("raum.kvr"), Cancel})
+                                             << QList<Prompt>({WrongExtension}) << 2 << false;
+    QTest::newRow("no extension refused")
+            << QStringList({at("level"), Cancel}) << QList<Prompt>({WrongExtension}) << 2 << false;
+    QTest::newRow("a folder is no level file")
+            << QStringList({at("ORDNER.KVR"), Cancel})
+            << QList<Prompt>({notFound(at("ORDNER.KVR"))}) << 2 << false;
+    QTest::newRow("pattern names ask again without a message")
+            << QStringList({at("*.KVR"), at("R?UM.KVR"), at("RAUM.KVR")}) << QList<Prompt>() << 3
+            << true;
+    QTest::newRow("markup in a name is shown as it is")
+            << QStringList({at("<i>x.KVR"), Cancel}) << QList<Prompt>({notFound(at("<i>x.KVR"))})
+            << 2 << false;
+}
+
+void tst_FileCommands::loadLoops()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<Prompt>, prompts);
+    QFETCH(int, asks);
+    QFETCH(bool, loaded);
+
+    writeFile("RAUM.KVR", SavedLevel);
+    writeFile("raum.kvr", SavedLevel);
+    writeFile("level", SavedLevel);
+    QVERIFY(QDir::current().mkdir("ORDNER.KVR"));
+    Commands c;
+    c.grid = gridWith({2, 10});
+    c.chooser.answer(names);
+
+    c.commands.loadLevel();
+
+    QCOMPARE(c.prompter.prompts, prompts);
+    QCOMPARE(c.chooser.openAsks, asks);
+    QCOMPARE(c.chooser.unscripted, 0);
+    QVERIFY(c.grid == (loaded ? gridWith({4, 21, 400}) : gridWith({2, 10})));
+    QCOMPARE(c.redraws, loaded ? 1 : 0);
+}
+
+void tst_FileCommands::unreadableFileKeepsLevel()
+{
+    if (geteuid() == 0)
+        QSKIP("root may read any file");
+    writeFile("RAUM.KVR", SavedLevel);
+    QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::Permissions()));
+    Commands c;
+    c.grid = gridWith({10});
+    c.chooser.answer({at("RAUM.KVR"), Cancel});
+
+    c.commands.loadLevel();
+
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({notFound(at("RAUM.KVR"))}));
+    QVERIFY(c.grid == gridWith({10}));
+    QCOMPARE(c.redraws, 0);
+}
+
+void tst_FileCommands::loadThenSaveUnderSameName()
+{
+    writeFile("RAUM.KVR", "400\n4\n"); // line ends of another program
+    Commands c;
+    c.chooser.answer({at("RAUM.KVR"), at("RAUM.KVR")});
+    c.prompter.answer({true});
+
+    c.commands.loadLevel();
+    c.grid.SetWall(21, true);
+    c.commands.saveLevel();
+
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(at("RAUM.KVR"))}));
+    QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
+    QCOMPARE(contentsOf("RAUM.KVR"), SavedLevel);
+}
+
+void tst_FileCommands::loadingEmptyFileShowsEmptyField()
+{
+    writeFile("LEER.KVR", QByteArray());
+    Editor editor;
+    editor.window.grid().FillAll();
+    editor.window.grid().SetWall(2, true);
+    editor.window.RedrawGrid();
+    editor.chooser.answer({at("LEER.KVR")});
+
+    editor.action("laden")->trigger();
+
+    QCOMPARE(editor.prompter.prompts, QList<Prompt>());
+    QCOMPARE(editor.window.grid().WallCount(), 0);
+    const QImage picture = editor.window.centralWidget()->grab().toImage();
+    int green = 0;
+    int grey = 0;
+    for (int row = 1; row <= 20; ++row) {
+        for (int column = 1; column <= 20; ++column) {
+            const QRgb colour = picture.pixel(editor::CellRect(row, column).center());
+            green += colour == qRgb(0, 255, 0);
+            grey += colour == qRgb(192, 192, 192);
+        }
+    }
+    QCOMPARE(green, 3);
+    QCOMPARE(grey, 397);
+    QCOMPARE(picture.pixel(editor::CellRect(1, 2).center()), qRgb(0, 255, 0));
+}
+
+void tst_FileCommands::menuRunsCommands_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("Speichern") << "speicher" << QKeySequence("Ctrl+S");
+    QTest::newRow("Laden") << "laden" << QKeySequence("Ctrl+L");
+    QTest::newRow("Neu") << "neu" << QKeySequence("Ctrl+N");
+}
+
+void tst_FileCommands::menuRunsCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, keys);
+
+    for (bool byKey : {false, true}) {
+        Editor editor;
+        if (byKey) {
+            editor.window.show();
+            editor.window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&editor.window));
+            QTest::keySequence(&editor.window, keys);
+        } else {
+            editor.action(action.toLatin1().constData())->trigger();
+        }
+        QCOMPARE(editor.chooser.saveAsks, action == "speicher" ? 1 : 0);
+        QCOMPARE(editor.chooser.openAsks, action == "laden" ? 1 : 0);
+        QCOMPARE(editor.prompter.prompts,
+                 action == "neu" ? QList<Prompt>({NewQuestion}) : QList<Prompt>());
+        QCOMPARE(editor.launcher.starts, 0);
+        QVERIFY(entries().isEmpty());
+    }
+}
+
+void tst_FileCommands::newCommand_data()
+{
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QList<Prompt>>("prompts");
+    QTest::addColumn<int>("launches");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("No: nothing happens")
+            << QList<bool>({false}) << true << QList<Prompt>({NewQuestion}) << 0 << false;
+    QTest::newRow("started: this copy ends at once")
+            << QList<bool>({true}) << true << QList<Prompt>({NewQuestion}) << 1 << true;
+    QTest::newRow("start failed, Yes: message, then the end")
+            << QList<bool>({true, true}) << false
+            << QList<Prompt>({NewQuestion, StartFailedQuestion, StartFailedEnd}) << 1 << true;
+    QTest::newRow("start failed, No, Yes: the end")
+            << QList<bool>({true, false, true}) << false
+            << QList<Prompt>({NewQuestion, StartFailedQuestion, StartFailedEndQuestion}) << 1
+            << true;
+    QTest::newRow("start failed, No, No: back to the level")
+            << QList<bool>({true, false, false}) << false
+            << QList<Prompt>({NewQuestion, StartFailedQuestion, StartFailedEndQuestion}) << 1
+            << false;
+}
+
+void tst_FileCommands::newCommand()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, starts);
+    QFETCH(QList<Prompt>, prompts);
+    QFETCH(int, launches);
+    QFETCH(bool, ends);
+
+    Editor editor;
+    editor.window.grid().SetWall(21, true);
+    editor.launcher.succeeds = starts;
+    for (bool yes : answers)
+        editor.prompter.answer({yes});
+
+    editor.action("neu")->trigger();
+
+    QCOMPARE(editor.prompter.prompts, prompts);
+    QVERIFY(editor.prompter.scriptUsedUp());
+    QCOMPARE(editor.launcher.starts, launches);
+    QCOMPARE(editor.endings, ends ? 1 : 0);
+    QVERIFY(editor.window.grid() == gridWith({21}));
+    QCOMPARE(editor.chooser.saveAsks + editor.chooser.openAsks, 0);
+}
+
+QTEST_MAIN(tst_FileCommands)
+#include "tst_filecommands.moc"

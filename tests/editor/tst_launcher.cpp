@@ -1,0 +1,121 @@
+#include "editor/launcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+/** Started with this set to a file name, the test program only reports who and where it is. */
+const char ProbeVariable[] = "ZIZORAVIR_LAUNCH_PROBE";
+
+/** Writes its pid, program file, current folder and argument count, then ends. */
+int reportAndEnd(int argc, const QString &report)
+{
+    std::error_code ec;
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    QFile out(report + ".part");
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QByteArray::number(qint64(getpid())) + '\n' + QByteArray::fromStdString(program)
+              + '\n' + QFile::encodeName(QDir::currentPath()) + '\n' + QByteArray::number(argc - 1)
+              + '\n');
+    out.close();
+    // Whole or not at all: the test waits for the name.
+    return QFile::rename(report + ".part", report) ? 0 : 1;
+}
+
+void writeDecoy(const QString &path)
+{
+    QFile decoy(path);
+    QVERIFY(decoy.open(QIODevice::WriteOnly));
+    decoy.write(QByteArray("#!/bin/sh\necho decoy > \"$") + ProbeVariable + "\"\n");
+    decoy.close();
+    QVERIFY(decoy.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                 | QFile::ReadOther | QFile::ExeOther));
+}
+
+} // namespace
+
+class tst_Launcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsOwnFileInCurrentFolder();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mPreviousFolder;
+    QByteArray mPreviousPath;
+};
+
+void tst_Launcher::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+    mPreviousFolder = QDir::currentPath();
+    mPreviousPath = qgetenv("PATH");
+    QVERIFY(QDir::setCurrent(mDir->path()));
+}
+
+void tst_Launcher::cleanup()
+{
+    qunsetenv(ProbeVariable);
+    qputenv("PATH", mPreviousPath);
+    QDir::setCurrent(mPreviousFolder);
+    mDir.reset();
+}
+
+void tst_Launcher::startsOwnFileInCurrentFolder()
+{
+    // Files of the program's name in the current folder and first on the search path must
+    // never be started instead of the program itself.
+    const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVERIFY(QDir::current().mkdir("bin"));
+    for (const QString &decoy : {ownName, QStringLiteral("Zizoravir.exe")}) {
+        writeDecoy(QDir::current().absoluteFilePath(decoy));
+        writeDecoy(QDir::current().absoluteFilePath("bin/" + decoy));
+    }
+    qputenv("PATH",
+            QFile::encodeName(QDir::current().absoluteFilePath("bin")) + ":." + ":"
+                    + mPreviousPath);
+    const QString report = QDir::current().absoluteFilePath("report");
+    qputenv(ProbeVariable, QFile::encodeName(report));
+
+    editor::ProcessLauncher launcher;
+    QVERIFY(launcher.startNewCopy());
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
+    QFile in(report);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines[0].toLongLong() > 0);
+    QVERIFY(lines[0].toLongLong() != qint64(getpid()));
+    QCOMPARE(QFile::decodeName(lines[1]),
+             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    QCOMPARE(QFile::decodeName(lines[2]), QDir::current().canonicalPath());
+    QCOMPARE(lines[3], QByteArray("0"));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(ProbeVariable))
+        return reportAndEnd(argc, qEnvironmentVariable(ProbeVariable));
+    QCoreApplication app(argc, argv);
+    tst_Launcher test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_launcher.moc"
