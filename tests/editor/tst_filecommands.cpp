@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,11 +33,7 @@ const QString Cancel = QStringLiteral("<cancel>");
 class ScriptedChooser : public editor::FileChooser
 {
 public:
-    void answer(const QStringList &names)
-    {
-        for (const QString &name : names)
-            mNames.push_back(name == Cancel ? std::nullopt : std::optional<QString>(name));
-    }
+    void answer(const QStringList &names) { mNames += names; }
 
     std::optional<QString> askSaveName() override { return next(saveAsks); }
     std::optional<QString> askOpenName() override { return next(openAsks); }
@@ -55,12 +50,13 @@ private:
             ++unscripted;
             return std::nullopt;
         }
-        std::optional<QString> name = mNames.front();
-        mNames.pop_front();
+        const QString name = mNames.takeFirst();
+        if (name == Cancel)
+            return std::nullopt;
         return name;
     }
 
-    std::deque<std::optional<QString>> mNames;
+    QStringList mNames;
 };
 
 class ScriptedLauncher : public editor::Launcher
