@@ -1,11 +1,20 @@
 // Renders the program's windows into the PNG files the README shows, with the offscreen
 // platform, so that the pictures never go stale: cmake --build build --target pictures
 #include "editor/editorwindow.h"
+#include "levellist/selectionwindow.h"
+#include "levellist/settingswindow.h"
+#include "model/levelfile.h"
 #include "ui/prompter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
+
+#include <fstream>
 
 namespace {
 
@@ -22,25 +31,54 @@ bool save(QWidget &window, const QDir &folder, const QString &name)
     return true;
 }
 
+/** Picks the list's entry `row` with Enter, as a user would. */
+void pick(QListWidget *files, int row)
+{
+    files->setCurrentRow(row);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(files, &press);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: renderpictures FOLDER\n";
+    if (argc != 3) {
+        QTextStream(stderr) << "usage: renderpictures PICTURE-FOLDER EXAMPLES-FOLDER\n";
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir pictures(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    const QDir examples(QString::fromLocal8Bit(argv[2]));
+
+    // The windows show what lies in the current folder: the shipped examples.
+    QTemporaryDir work;
+    for (const QString &name : examples.entryList(QDir::Files))
+        QFile::copy(examples.filePath(name), QDir(work.path()).filePath(name));
+    QDir::setCurrent(work.path());
 
     ui::MessageBoxPrompter prompter;
     editor::EditorWindow editorWindow(prompter);
     editorWindow.load();
-    // A small level, so that walls show beside the start cells.
-    for (model::CellNumber n : {4, 5, 6, 26, 46, 66, 67, 68, 69, 110, 130, 150, 170, 171, 172})
-        editorWindow.grid().SetWall(n, true);
+    std::ifstream level("IRRGANG1.KVR", std::ios::binary);
+    model::ReadLevel(level, editorWindow.grid());
     editorWindow.RedrawGrid();
+    bool ok = save(editorWindow, pictures, QStringLiteral("editor.png"));
 
-    return save(editorWindow, folder, QStringLiteral("editor.png")) ? 0 : 1;
+    levellist::SettingsWindow settings(prompter);
+    ok &= save(settings, pictures, QStringLiteral("settings.png"));
+
+    settings.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    levellist::SelectionWindow *selection = settings.selectionWindow();
+    auto *files = selection->findChild<QListWidget *>(QStringLiteral("File1"));
+    pick(files, 0);
+    pick(files, 2);
+    ok &= save(*selection, pictures, QStringLiteral("selection.png"));
+
+    auto box = ui::CreateMessageBox(nullptr, QStringLiteral("Füllen"),
+                                    QStringLiteral("Sind sie sicher?"),
+                                    QMessageBox::Yes | QMessageBox::No);
+    ok &= save(*box, pictures, QStringLiteral("messagebox.png"));
+    return ok ? 0 : 1;
 }
