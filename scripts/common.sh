@@ -40,8 +40,15 @@ ensure_packages() {
     fi
 }
 
-# configure_and_build [CMAKE OPTION...]
+# configure_and_build [CMAKE OPTION...]: the build in build/.
 configure_and_build() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$BUILD_DIR" --parallel "$JOBS"
+    build_in "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+# build_in FOLDER [CMAKE OPTION...]
+build_in() {
+    local folder=$1
+    shift
+    cmake -S "$ROOT" -B "$folder" "$@"
+    cmake --build "$folder" --parallel "$JOBS"
 }

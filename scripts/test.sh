@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test.
-# Extra arguments go to ctest, e.g. scripts/test.sh -R tst_levelgrid
+# Builds and runs every test: the suite with warnings as errors, the same suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run of both file readers.
+#   scripts/test.sh                  everything (ZIZORAVIR_FUZZ_SECONDS per fuzz target, default 60)
+#   scripts/test.sh -R tst_levelgrid only the normal suite, with these arguments for ctest
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # xvfb and xauth run the keyboard tests on a real X server; clang-format checks the layout;
-# desktop-file-utils, appstream, dpkg-dev and file check the desktop entry and the package.
-ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth clang-format desktop-file-utils appstream dpkg-dev file
+# desktop-file-utils, appstream, dpkg-dev and file check the desktop entry and the package;
+# clang and its runtime build the fuzz targets.
+ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth clang-format desktop-file-utils appstream \
+    dpkg-dev file clang libclang-rt-14-dev
 
+echo "== The test suite"
 configure_and_build -DZIZORAVIR_WERROR=ON
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" "$@"
+[ $# -gt 0 ] && exit 0
+
+echo "== The test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The package tests would build and install a second, instrumented package: the suite above
+# has checked the package already.
+build_in "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DZIZORAVIR_WERROR=ON \
+    -DZIZORAVIR_SANITIZE=ON
+ctest --test-dir "$ROOT/build-sanitize" --output-on-failure --parallel "$JOBS" -E '^package_'
+
+echo "== Fuzzing the level file reader and the DATEN.DAT reader"
+bash "$ROOT/scripts/fuzz.sh" "${ZIZORAVIR_FUZZ_SECONDS:-60}"
