@@ -163,8 +163,8 @@ private slots:
     void readFailureKeepsCellsSoFar();
     void failedStreamReadsNothing();
 
-    void hugeFilesReadFastInFlatMemory_data();
-    void hugeFilesReadFastInFlatMemory();
+    void hugeFilesReadInFlatMemory_data();
+    void hugeFilesReadInFlatMemory();
 };
 
 void tst_LevelFile::writesExactBytes_data()
@@ -387,7 +387,7 @@ void tst_LevelFile::failedStreamReadsNothing()
     QCOMPARE(grid.WallCount(), 0);
 }
 
-void tst_LevelFile::hugeFilesReadFastInFlatMemory_data()
+void tst_LevelFile::hugeFilesReadInFlatMemory_data()
 {
     QTest::addColumn<QByteArray>("block");
     QTest::addColumn<int>("expectedWalls");
@@ -409,7 +409,7 @@ void tst_LevelFile::hugeFilesReadFastInFlatMemory_data()
     QTest::newRow("100 MB of cell numbers") << q(numbers) << model::CellCount;
 }
 
-void tst_LevelFile::hugeFilesReadFastInFlatMemory()
+void tst_LevelFile::hugeFilesReadInFlatMemory()
 {
     QFETCH(QByteArray, block);
     QFETCH(int, expectedWalls);
@@ -427,11 +427,9 @@ void tst_LevelFile::hugeFilesReadFastInFlatMemory()
 
     QCOMPARE(grid.WallCount(), expectedWalls);
     QVERIFY2(gAllocated <= 128 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(gAllocated)));
+    // Speed is the benchmarks' business (bench/run.sh); a timing here would only make the
+    // suite fail on a busy machine.
     qInfo("read 100 MB in %lld ms", elapsed);
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
-    // Unoptimised and sanitised builds are several times slower; there the time is only shown.
-    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
-#endif
 }
 
 QTEST_APPLESS_MAIN(tst_LevelFile)
