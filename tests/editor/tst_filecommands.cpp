@@ -4,6 +4,7 @@
 #include "editor/gridview.h"
 #include "editor/launcher.h"
 #include "model/levelfile.h"
+#include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 
 #include <QApplication>
@@ -21,56 +22,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using testsupport::Cancel;
 using testsupport::Prompt;
+using testsupport::ScriptedChooser;
+using testsupport::ScriptedLauncher;
 using testsupport::ScriptedPrompter;
 
 namespace {
-
-/** A name for the chooser to return, or Cancel. */
-const QString Cancel = QStringLiteral("<cancel>");
-
-/** Answers the file dialog from a script of names; past its end, the user cancels. */
-class ScriptedChooser : public editor::FileChooser
-{
-public:
-    void answer(const QStringList &names) { mNames += names; }
-
-    std::optional<QString> askSaveName() override { return next(saveAsks); }
-    std::optional<QString> askOpenName() override { return next(openAsks); }
-
-    int saveAsks = 0;
-    int openAsks = 0;
-    int unscripted = 0;
-
-private:
-    std::optional<QString> next(int &asks)
-    {
-        ++asks;
-        if (mNames.empty()) {
-            ++unscripted;
-            return std::nullopt;
-        }
-        const QString name = mNames.takeFirst();
-        if (name == Cancel)
-            return std::nullopt;
-        return name;
-    }
-
-    QStringList mNames;
-};
-
-class ScriptedLauncher : public editor::Launcher
-{
-public:
-    bool startNewCopy() override
-    {
-        ++starts;
-        return succeeds;
-    }
-
-    bool succeeds = true;
-    int starts = 0;
-};
 
 /** The file commands on a grid of their own, answered by scripts. */
 struct Commands
