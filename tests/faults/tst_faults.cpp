@@ -1,0 +1,422 @@
+// Real situations on disk, each with what the user sees and a check that no file was lost or
+// changed: broken, huge and missing level files and DATEN.DAT files, and a full disk under
+// every writer.
+#include "editor/filecommands.h"
+#include "levellist/selectionwindow.h"
+#include "levellist/settingswindow.h"
+#include "model/levelfile.h"
+#include "model/levellistfile.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompter.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <random>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using testsupport::Prompt;
+using testsupport::ScriptedChooser;
+using testsupport::ScriptedLauncher;
+using testsupport::ScriptedPrompter;
+
+namespace {
+
+const QString ListError = QStringLiteral(
+        "Fehler: Die Datei DATEN.DAT konnte nicht gefunden/geöffnet/gelesen werden!");
+const Prompt RecreateQuestion {
+        Prompt::YesNo, "Fehler",
+        "Datei konnte nicht richtig gelesen werden. Soll eine neue Datei erstellt werden?"};
+const Prompt Saved {Prompt::Ok, "Hinweis", "Änderung wurde abgespeichert."};
+const Prompt ListWriteError {Prompt::Ok, "Fehler",
+                             "Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"};
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+}
+
+QByteArray contentsOf(const QString &name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/** Every file and folder below `folder` with a digest of its bytes. */
+QMap<QString, QByteArray> stateOf(const QString &folder)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isDir()) {
+            state[name] = "folder";
+        } else {
+            QFile file(info.filePath());
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            if (file.open(QIODevice::ReadOnly))
+                hash.addData(&file);
+            state[name] = QByteArray::number(info.size()) + " " + hash.result().toHex();
+        }
+    }
+    return state;
+}
+
+QByteArray garbageWithoutDigits(qsizetype size)
+{
+    std::mt19937 random(1);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes) {
+        c = char(random());
+        if (c >= '0' && c <= '9')
+            c = 'x';
+    }
+    return bytes;
+}
+
+std::vector<int> wallsOf(const model::LevelGrid &grid)
+{
+    std::vector<int> walls;
+    for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
+        if (grid.IsWall(n))
+            walls.push_back(n);
+    }
+    return walls;
+}
+
+/** The current folder, a fresh one, while the test runs. */
+class WorkFolder
+{
+public:
+    WorkFolder()
+        : mPrevious(QDir::currentPath())
+    {
+        mValid = mDir.isValid() && QDir::setCurrent(mDir.path());
+    }
+    ~WorkFolder() { QDir::setCurrent(mPrevious); }
+    bool isValid() const { return mValid; }
+    QString path() const { return mDir.path(); }
+    QString file(const QString &name) const { return mDir.filePath(name); }
+
+private:
+    QString mPrevious;
+    QTemporaryDir mDir;
+    bool mValid = false;
+};
+
+/** A 64 KiB file system, mounted on a folder and filled up to its last byte. */
+class FullDisk
+{
+public:
+    explicit FullDisk(const QString &folder)
+        : mFolder(folder.toLocal8Bit())
+    {
+        QDir().mkpath(folder);
+        mMounted =
+                geteuid() == 0 && mount("tmpfs", mFolder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~FullDisk()
+    {
+        if (mMounted)
+            umount(mFolder.constData());
+    }
+    bool mounted() const { return mMounted; }
+    /** Fills what space is left. */
+    void fill()
+    {
+        writeFile(QString::fromLocal8Bit(mFolder) + "/filler", QByteArray(1 << 20, 'f'));
+    }
+
+private:
+    QByteArray mFolder;
+    bool mMounted = false;
+};
+
+/** The settings window and, behind it, the selection window, answered by a script. */
+struct LevelListWindows
+{
+    ScriptedPrompter prompter;
+    levellist::SettingsWindow settings {prompter};
+
+    QString listShown()
+    {
+        settings.show();
+        return settings.findChild<QLabel *>("Label1")->text();
+    }
+
+    /** Picks `name` in the selection window, then presses "Fertig". */
+    void pickAndFinish(const QString &name)
+    {
+        settings.show();
+        settings.findChild<QPushButton *>("Command1")->click();
+        levellist::SelectionWindow *selection = settings.selectionWindow();
+        auto *files = selection->findChild<QListWidget *>("File1");
+        const auto found = files->findItems(name, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        files->setCurrentItem(found.first());
+        QTest::keyClick(files, Qt::Key_Return);
+        selection->findChild<QPushButton *>("Command1")->click();
+    }
+};
+
+} // namespace
+
+class tst_Faults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void levelFiles_data();
+    void levelFiles();
+    void levelLists_data();
+    void levelLists();
+
+    void fullDiskLevelSave();
+    void fullDiskLevelListWriters_data();
+    void fullDiskLevelListWriters();
+};
+
+void tst_Faults::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void tst_Faults::levelFiles_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("notFound"); // the message, the dialog again, the level kept
+    QTest::addColumn<std::vector<int>>("walls");
+
+    const std::vector<int> none;
+    const std::vector<int> threeCells {4, 21, 400};
+    QTest::newRow("folder where the file should be")
+            << "folder" << QByteArray() << true << std::vector<int> {77};
+    QTest::newRow("missing parent folder")
+            << "missing parent" << QByteArray() << true << std::vector<int> {77};
+    QTest::newRow("missing file") << "missing" << QByteArray() << true << std::vector<int> {77};
+    QTest::newRow("0 bytes") << "file" << QByteArray() << false << none;
+    QTest::newRow("100 MB of garbage")
+            << "file" << garbageWithoutDigits(100 << 20) << false << none;
+    QTest::newRow("1 MB of NUL bytes") << "file" << QByteArray(1 << 20, '\0') << false << none;
+    QTest::newRow("10 MB single line of digits")
+            << "file" << QByteArray(10 << 20, '4') << false << none;
+    QTest::newRow("10 MB single line, then a number")
+            << "file" << QByteArray(10 << 20, 'x') + "\r21\r\r\n"
+            << false << std::vector<int> {21};
+    QTest::newRow("CR only") << "file" << QByteArray("4\r21\r400\r\r\n") << false << threeCells;
+    QTest::newRow("LF only") << "file" << QByteArray("4\n21\n400\n") << false << threeCells;
+    QTest::newRow("CR LF") << "file" << QByteArray("4\r\n21\r\n400\r\n") << false << threeCells;
+    QTest::newRow("numbers out of range")
+            << "file" << QByteArray("0\r401\r-4\r99999\r5\r") << false << std::vector<int> {5};
+    QTest::newRow("30 digits") << "file" << QByteArray("100000000000000000000000000004\r") << false
+                               << none;
+    QTest::newRow("30 digits with leading zeros")
+            << "file" << QByteArray("000000000000000000000000000004\r") << false
+            << std::vector<int> {4};
+}
+
+void tst_Faults::levelFiles()
+{
+    QFETCH(QString, situation);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, notFound);
+    QFETCH(std::vector<int>, walls);
+
+    WorkFolder work;
+    QVERIFY(work.isValid());
+    QString name = work.file("X.KVR");
+    if (situation == "folder")
+        QVERIFY(QDir().mkdir(name));
+    else if (situation == "missing parent")
+        name = work.file("missing/X.KVR");
+    else if (situation == "file")
+        writeFile(name, bytes);
+    const auto before = stateOf(work.path());
+
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    model::LevelGrid grid;
+    grid.SetWall(77, true);
+    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    chooser.answer({name});
+    commands.loadLevel();
+
+    const QList<Prompt> expected = notFound
+            ? QList<Prompt> {{Prompt::Ok, "Fehler",
+                              "Die Datei " + name
+                                      + " wurde nicht gefunden. Wählen sie bitte eine andere aus."}}
+            : QList<Prompt> {};
+    QCOMPARE(prompter.prompts, expected);
+    QCOMPARE(chooser.openAsks, notFound ? 2 : 1);
+    QCOMPARE(wallsOf(grid), walls);
+    QCOMPARE(stateOf(work.path()), before);
+}
+
+void tst_Faults::levelLists_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("listShown");
+    QTest::addColumn<QByteArray>("afterFinish"); // empty: the recreate question, answered No
+
+    const QByteArray ten = QByteArray("---LEER---0\r\n").repeated(10);
+    QTest::newRow("missing") << "missing" << QByteArray() << ListError << QByteArray();
+    QTest::newRow("a folder named DATEN.DAT")
+            << "folder" << QByteArray() << ListError << QByteArray();
+    QTest::newRow("0 bytes") << "file" << QByteArray() << ListError << QByteArray();
+    QTest::newRow("only the first record")
+            << "file" << QByteArray("NoName\r\n") << "" << QByteArray();
+    QTest::newRow("no ENDE") << "file" << QByteArray("NoName\r\na.kvr\r\nb.kvr\r\n")
+                             << "1: a.kvr\n2: b.kvr\n"
+                             << QByteArray();
+    QTest::newRow("ENDE as first record")
+            << "file" << QByteArray("ENDE\r\na.kvr\r\nENDE\r\nx\r\n") << "1: a.kvr\n"
+            << QByteArray("ENDE\rA.KVR\rENDE\rx\r\n\r\n");
+    QTest::newRow("1,000 trailer records")
+            << "file"
+            << "NoName\r\na.kvr\r\nENDE\r\n" + QByteArray("t\r\n").repeated(1000) << "1: a.kvr\n"
+            << "NoName\rA.KVR\rENDE\r" + QByteArray("t\r\n").repeated(1000) + "\r\n";
+    QTest::newRow("a record with a comma")
+            << "file"
+            << "NoName\r\na.kvr\r\nENDE\r\nx,y\r\n" + ten << "1: a.kvr\n"
+            << "NoName\rA.KVR\rENDE\rx\r\ny\r\n" + ten + "\r\n";
+    const QByteArray huge(10 << 20, 'r');
+    QTest::newRow("a 10 MB record in the trailer") << "file"
+                                                   << "NoName\r\na.kvr\r\nENDE\r\n" + huge + "\r\n"
+                                                   << "1: a.kvr\n"
+                                                   << "NoName\rA.KVR\rENDE\r" + huge + "\r\n\r\n";
+    QTest::newRow("a 10 MB level name") << "file"
+                                        << "NoName\r\n" + huge + "\r\nENDE\r\n"
+                                        << "1: " + QString(huge) + "\n"
+                                        << QByteArray("NoName\rA.KVR\rENDE\r\r\n");
+}
+
+void tst_Faults::levelLists()
+{
+    QFETCH(QString, situation);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listShown);
+    QFETCH(QByteArray, afterFinish);
+
+    WorkFolder work;
+    QVERIFY(work.isValid());
+    if (situation == "folder")
+        QVERIFY(QDir().mkdir("DATEN.DAT"));
+    else if (situation == "file")
+        writeFile("DATEN.DAT", bytes);
+    writeFile("A.KVR", "\r\n");
+    const auto before = stateOf(work.path());
+
+    LevelListWindows windows;
+    QCOMPARE(windows.listShown(), listShown);
+    QCOMPARE(stateOf(work.path()), before);
+
+    windows.prompter.answer({false});
+    windows.pickAndFinish("A.KVR");
+    if (afterFinish.isEmpty()) {
+        QCOMPARE(windows.prompter.prompts, QList<Prompt> {RecreateQuestion});
+        QCOMPARE(stateOf(work.path()), before);
+    } else {
+        QCOMPARE(windows.prompter.prompts, QList<Prompt> {Saved});
+        QCOMPARE(contentsOf("DATEN.DAT"), afterFinish);
+        QCOMPARE(QDir().entryList(QDir::Files, QDir::Name), QStringList({"A.KVR", "DATEN.DAT"}));
+    }
+}
+
+void tst_Faults::fullDiskLevelSave()
+{
+    WorkFolder work;
+    QVERIFY(work.isValid());
+    FullDisk disk(work.file("disk"));
+    if (!disk.mounted())
+        QSKIP("a small file system can be mounted only by root, where the system allows it");
+    const QString name = work.file("disk/RAUM.KVR");
+    writeFile(name, "4\r\r\n");
+    disk.fill();
+    const auto before = stateOf(work.path());
+
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    model::LevelGrid grid;
+    grid.FillAll();
+    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    chooser.answer({name});
+    prompter.answer({true});
+    commands.saveLevel();
+
+    QCOMPARE(prompter.prompts.size(), 2);
+    QCOMPARE(prompter.prompts.last(),
+             (Prompt {Prompt::Ok, "Fehler",
+                      "Die Datei " + name + " konnte nicht gespeichert werden."}));
+    QCOMPARE(stateOf(work.path()), before);
+}
+
+void tst_Faults::fullDiskLevelListWriters_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QList<Prompt>>("prompts");
+
+    const QByteArray readable = "NoName\r\na.kvr\r\nENDE\r\n" + QByteArray(3000, 'x') + "\r\n";
+    const Prompt resetQuestion {Prompt::YesNo, "Originaleinstellungen wiederherstellen",
+                                "Wollen sie wirklich die Originaleinstellungen wiederherstellen? "
+                                "(Die aktuellen Einstellungen gehen dabei verloren!)"};
+    QTest::newRow("factory reset")
+            << "factory" << readable << QList<Prompt> {resetQuestion, ListWriteError};
+    QTest::newRow("rewrite") << "rewrite" << readable << QList<Prompt> {RecreateQuestion};
+    QTest::newRow("recreate") << "recreate" << QByteArray("NoName\r\nno end\r\n")
+                              << QList<Prompt> {RecreateQuestion, ListWriteError};
+}
+
+void tst_Faults::fullDiskLevelListWriters()
+{
+    QFETCH(QString, writer);
+    QFETCH(QByteArray, old);
+    QFETCH(QList<Prompt>, prompts);
+
+    WorkFolder work;
+    QVERIFY(work.isValid());
+    FullDisk disk(work.file("disk"));
+    if (!disk.mounted())
+        QSKIP("a small file system can be mounted only by root, where the system allows it");
+    QVERIFY(QDir::setCurrent(work.file("disk")));
+    writeFile("DATEN.DAT", old);
+    writeFile("A.KVR", "\r\n");
+    disk.fill();
+    const auto before = stateOf(work.path());
+
+    LevelListWindows windows;
+    if (writer == "factory") {
+        windows.prompter.answer({true});
+        windows.settings.show();
+        windows.settings.findChild<QPushButton *>("Command4")->click();
+    } else {
+        // The rewrite fails and offers a new file: No for the rewrite, Yes for the recreate.
+        windows.prompter.answer({writer == "recreate"});
+        windows.pickAndFinish("A.KVR");
+    }
+    QCOMPARE(windows.prompter.prompts, prompts);
+    QCOMPARE(stateOf(work.path()), before);
+    QVERIFY(QDir::setCurrent(work.path()));
+}
+
+QTEST_MAIN(tst_Faults)
+#include "tst_faults.moc"
