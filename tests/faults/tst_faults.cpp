@@ -8,6 +8,7 @@
 #include "model/levellistfile.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -25,10 +26,13 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+using testsupport::ContentsOf;
+using testsupport::CurrentFolder;
 using testsupport::Prompt;
 using testsupport::ScriptedChooser;
 using testsupport::ScriptedLauncher;
 using testsupport::ScriptedPrompter;
+using testsupport::WriteFile;
 
 namespace {
 
@@ -40,18 +44,6 @@ const Prompt RecreateQuestion {
 const Prompt Saved {Prompt::Ok, "Hinweis", "Änderung wurde abgespeichert."};
 const Prompt ListWriteError {Prompt::Ok, "Fehler",
                              "Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"};
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.constData(), bytes.size());
-}
-
-QByteArray contentsOf(const QString &name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 /** Every file and folder below `folder` with a digest of its bytes. */
 QMap<QString, QByteArray> stateOf(const QString &folder)
@@ -97,26 +89,6 @@ std::vector<int> wallsOf(const model::LevelGrid &grid)
     return walls;
 }
 
-/** The current folder, a fresh one, while the test runs. */
-class WorkFolder
-{
-public:
-    WorkFolder()
-        : mPrevious(QDir::currentPath())
-    {
-        mValid = mDir.isValid() && QDir::setCurrent(mDir.path());
-    }
-    ~WorkFolder() { QDir::setCurrent(mPrevious); }
-    bool isValid() const { return mValid; }
-    QString path() const { return mDir.path(); }
-    QString file(const QString &name) const { return mDir.filePath(name); }
-
-private:
-    QString mPrevious;
-    QTemporaryDir mDir;
-    bool mValid = false;
-};
-
 /** A 64 KiB file system, mounted on a folder and filled up to its last byte. */
 class FullDisk
 {
@@ -137,7 +109,7 @@ public:
     /** Fills what space is left. */
     void fill()
     {
-        writeFile(QString::fromLocal8Bit(mFolder) + "/filler", QByteArray(1 << 20, 'f'));
+        WriteFile(QString::fromLocal8Bit(mFolder) + "/filler", QByteArray(1 << 20, 'f'));
     }
 
 private:
@@ -238,15 +210,15 @@ void tst_Faults::levelFiles()
     QFETCH(bool, notFound);
     QFETCH(std::vector<int>, walls);
 
-    WorkFolder work;
+    CurrentFolder work;
     QVERIFY(work.isValid());
-    QString name = work.file("X.KVR");
+    QString name = work.path() + QStringLiteral("/X.KVR");
     if (situation == "folder")
         QVERIFY(QDir().mkdir(name));
     else if (situation == "missing parent")
-        name = work.file("missing/X.KVR");
+        name = work.path() + QStringLiteral("/missing/X.KVR");
     else if (situation == "file")
-        writeFile(name, bytes);
+        WriteFile(name, bytes);
     const auto before = stateOf(work.path());
 
     ScriptedPrompter prompter;
@@ -315,13 +287,13 @@ void tst_Faults::levelLists()
     QFETCH(QString, listShown);
     QFETCH(QByteArray, afterFinish);
 
-    WorkFolder work;
+    CurrentFolder work;
     QVERIFY(work.isValid());
     if (situation == "folder")
         QVERIFY(QDir().mkdir("DATEN.DAT"));
     else if (situation == "file")
-        writeFile("DATEN.DAT", bytes);
-    writeFile("A.KVR", "\r\n");
+        WriteFile("DATEN.DAT", bytes);
+    WriteFile("A.KVR", "\r\n");
     const auto before = stateOf(work.path());
 
     LevelListWindows windows;
@@ -335,20 +307,20 @@ void tst_Faults::levelLists()
         QCOMPARE(stateOf(work.path()), before);
     } else {
         QCOMPARE(windows.prompter.prompts, QList<Prompt> {Saved});
-        QCOMPARE(contentsOf("DATEN.DAT"), afterFinish);
+        QCOMPARE(ContentsOf("DATEN.DAT"), afterFinish);
         QCOMPARE(QDir().entryList(QDir::Files, QDir::Name), QStringList({"A.KVR", "DATEN.DAT"}));
     }
 }
 
 void tst_Faults::fullDiskLevelSave()
 {
-    WorkFolder work;
+    CurrentFolder work;
     QVERIFY(work.isValid());
-    FullDisk disk(work.file("disk"));
+    FullDisk disk(work.path() + QStringLiteral("/disk"));
     if (!disk.mounted())
         QSKIP("a small file system can be mounted only by root, where the system allows it");
-    const QString name = work.file("disk/RAUM.KVR");
-    writeFile(name, "4\r\r\n");
+    const QString name = work.path() + QStringLiteral("/disk/RAUM.KVR");
+    WriteFile(name, "4\r\r\n");
     disk.fill();
     const auto before = stateOf(work.path());
 
@@ -392,14 +364,14 @@ void tst_Faults::fullDiskLevelListWriters()
     QFETCH(QByteArray, old);
     QFETCH(QList<Prompt>, prompts);
 
-    WorkFolder work;
+    CurrentFolder work;
     QVERIFY(work.isValid());
-    FullDisk disk(work.file("disk"));
+    FullDisk disk(work.path() + QStringLiteral("/disk"));
     if (!disk.mounted())
         QSKIP("a small file system can be mounted only by root, where the system allows it");
-    QVERIFY(QDir::setCurrent(work.file("disk")));
-    writeFile("DATEN.DAT", old);
-    writeFile("A.KVR", "\r\n");
+    QVERIFY(QDir::setCurrent(work.path() + QStringLiteral("/disk")));
+    WriteFile("DATEN.DAT", old);
+    WriteFile("A.KVR", "\r\n");
     disk.fill();
     const auto before = stateOf(work.path());
 

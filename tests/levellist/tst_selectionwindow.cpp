@@ -1,5 +1,5 @@
 #include "levellist/selectionwindow.h"
-#include "levellisttesting.h"
+#include "testfiles.h"
 #include "scriptedprompter.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-using namespace levellisttesting;
+using namespace testsupport;
 using testsupport::Prompt;
 using testsupport::ScriptedPrompter;
 

@@ -1,13 +1,13 @@
 #include "levellist/selectionwindow.h"
 #include "levellist/settingswindow.h"
-#include "levellisttesting.h"
+#include "testfiles.h"
 #include "scriptedprompter.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
-using namespace levellisttesting;
+using namespace testsupport;
 using testsupport::Prompt;
 using testsupport::ScriptedPrompter;
 

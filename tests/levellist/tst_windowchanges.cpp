@@ -1,7 +1,7 @@
 #include "editor/editorwindow.h"
 #include "levellist/selectionwindow.h"
 #include "levellist/settingswindow.h"
-#include "levellisttesting.h"
+#include "testfiles.h"
 #include "scriptedprompter.h"
 
 #include <QAction>
@@ -10,7 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-using namespace levellisttesting;
+using namespace testsupport;
 using testsupport::ScriptedPrompter;
 
 namespace {

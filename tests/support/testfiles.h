@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-namespace levellisttesting {
+namespace testsupport {
 
 /** The game's DATEN.DAT as it ships. */
 inline const QByteArray Factory = "NoName\r\n"
@@ -56,4 +56,4 @@ private:
     bool mEntered = false;
 };
 
-} // namespace levellisttesting
+} // namespace testsupport
