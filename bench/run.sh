@@ -27,3 +27,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     "$2/bench/bench_startup" "$3" "$2/src/app/zizoravir" "$2/bench/bench_referencewindow" "$4/work"
     QT_QPA_PLATFORM=xcb "$2/bench/bench_paint" "$3"
 ' run "$ROOT" "$BENCH_BUILD" "$ROUNDS" "$scratch"
+# The file readers and writers need no display; their test files go into the scratch folder.
+mkdir "$scratch/files"
+"$BENCH_BUILD/bench/bench_levelfile" "$ROUNDS" "$scratch/files"
+"$BENCH_BUILD/bench/bench_levellist" "$ROUNDS" "$scratch/files"

@@ -1,0 +1,278 @@
+// The level file's reader and writer against their floors, in alternating rounds:
+// - a 1,488-byte level (every cell but the start cells), opened, read and closed, against
+//   opening, reading and closing the same file without parsing;
+// - 100 MB of random bytes and 100 MB of cell numbers read through the reader, against memchr
+//   over the same bytes in memory (the floor of touching every byte) and against reading the
+//   file without parsing; the targets in MB/s become the ratio the floor's speed allows;
+// - the peak memory of reading each 100 MB file against that of the small one, each read in a
+//   fresh process, so the data generated here does not count;
+// - the writer (WriteLevel, then ReplaceFile) on a full grid against a plain ofstream writing
+//   the same bytes.
+//
+// usage: levelfilebench ROUNDS FOLDER   (writes its test files into FOLDER, removes them after)
+//        levelfilebench --peak FILE     (reads FILE and prints this process's peak in KiB)
+#include "measure.h"
+
+#include "model/filereplace.h"
+#include "model/levelfile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t BigSize = 100'000'000; // bytes; MB here are 10^6 bytes
+constexpr std::size_t ChunkSize = 64 * 1024;
+constexpr double RandomTarget = 1000; // MB/s
+constexpr double NumbersTarget = 400; // MB/s
+// The safe replace (a new file beside the old, then a rename) may cost half again a plain write.
+constexpr double WriterTarget = 1.5;
+
+volatile std::size_t sink; // keeps the floors' results, so that the compiler keeps their work
+
+/** A fixed pseudo-random sequence (splitmix64), the same in every run. */
+class Random
+{
+public:
+    std::uint64_t next()
+    {
+        std::uint64_t z = (mState += 0x9e3779b97f4a7c15u);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        return z ^ (z >> 31);
+    }
+
+private:
+    std::uint64_t mState = 20;
+};
+
+std::string randomBytes()
+{
+    Random random;
+    std::string bytes(BigSize, '\0');
+    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+        const std::uint64_t word = random.next();
+        std::memcpy(&bytes[i], &word, sizeof word);
+    }
+    return bytes;
+}
+
+/** Cell numbers 1..400 at random, each followed by a lone CR, as the game's files have them. */
+std::string validNumbers()
+{
+    Random random;
+    std::string bytes;
+    bytes.reserve(BigSize);
+    while (bytes.size() + 4 <= BigSize) {
+        bytes += std::to_string(random.next() % model::CellCount + 1);
+        bytes += '\r';
+    }
+    return bytes;
+}
+
+bool writeFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+}
+
+/** The reader as the editor uses it: open the file, read the level, close it. */
+model::LevelGrid readLevel(const fs::path &path)
+{
+    model::LevelGrid grid;
+    std::ifstream file(path, std::ios::binary);
+    model::ReadLevel(file, grid);
+    return grid;
+}
+
+/** The floor of reading: the same stream, opened, read to its end and closed, nothing parsed. */
+std::size_t readWithoutParsing(const fs::path &path, char *buffer)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::size_t total = 0;
+    while (file.read(buffer, std::streamsize(ChunkSize)) || file.gcount() > 0)
+        total += std::size_t(file.gcount());
+    return total;
+}
+
+/** The floor of touching every byte: memchr over the bytes, counting every NUL. */
+std::size_t countNuls(const std::string &bytes)
+{
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    std::size_t count = 0;
+    while (p != end) {
+        p = static_cast<const char *>(std::memchr(p, '\0', std::size_t(end - p)));
+        if (!p)
+            break;
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
+std::string format(const char *pattern, double a, double b, double c = 0)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+void smallFile(int rounds, const fs::path &path, char *buffer)
+{
+    constexpr int Repetitions = 2000;
+    const auto times = bench::Rounds(
+            rounds,
+            {[&] {
+                 return bench::TimeOf(Repetitions, [&] { sink = readLevel(path).WallCount(); });
+             },
+             [&] {
+                 return bench::TimeOf(Repetitions,
+                                      [&] { sink = readWithoutParsing(path, buffer); });
+             }});
+    bench::PrintRatio("level reader, 1,488-byte file, open to close",
+                      bench::Summarise(bench::Ratios(times[0], times[1])), 2.0,
+                      format("reader %.1f us, plain read %.1f us", bench::Median(times[0]) * 1e6,
+                             bench::Median(times[1]) * 1e6));
+}
+
+/** Two lines: the reader against memchr and against reading the file, with targets in MB/s. */
+void bigFile(int rounds, const std::string &what, const fs::path &path, const std::string &bytes,
+             double targetMBps, char *buffer)
+{
+    const auto times = bench::Rounds(
+            rounds,
+            {
+                    [&] { return bench::TimeOf(1, [&] { sink = readLevel(path).WallCount(); }); },
+                    [&] { return bench::TimeOf(1, [&] { sink = countNuls(bytes); }); },
+                    [&] {
+                        return bench::TimeOf(1, [&] { sink = readWithoutParsing(path, buffer); });
+                    },
+            });
+    const auto mbps = [&](const std::vector<double> &seconds) {
+        return double(bytes.size()) / 1e6 / bench::Median(seconds);
+    };
+    const double reader = mbps(times[0]);
+    const double memchrSpeed = mbps(times[1]);
+    const double plainSpeed = mbps(times[2]);
+    // The reader may take this many times as long as its floor and still make its target.
+    bench::PrintRatio(what + ", vs memchr", bench::Summarise(bench::Ratios(times[0], times[1])),
+                      memchrSpeed / targetMBps,
+                      format("reader %.0f MB/s (target %.0f), memchr %.0f MB/s", reader, targetMBps,
+                             memchrSpeed));
+    bench::PrintRatio(what + ", vs plain read", bench::Summarise(bench::Ratios(times[0], times[2])),
+                      plainSpeed / targetMBps,
+                      format("reader %.0f MB/s (target %.0f), plain read %.0f MB/s", reader,
+                             targetMBps, plainSpeed));
+}
+
+void peakMemory(int rounds, const fs::path &small, const fs::path &random, const fs::path &valid)
+{
+    std::vector<double> smallKiB, randomKiB, validKiB;
+    for (int round = -1; round < rounds; ++round) {
+        const double s = bench::PeakOfChild({"--peak", small.string()});
+        const double r = bench::PeakOfChild({"--peak", random.string()});
+        const double v = bench::PeakOfChild({"--peak", valid.string()});
+        if (s <= 0 || r <= 0 || v <= 0) {
+            std::fprintf(stderr, "levelfilebench: a child reading a file failed\n");
+            std::exit(1);
+        }
+        if (round < 0)
+            continue;
+        smallKiB.push_back(s);
+        randomKiB.push_back(r);
+        validKiB.push_back(v);
+    }
+    const double smallMiB = bench::Median(smallKiB) / 1024;
+    bench::PrintRatio(
+            "level reader peak memory, 100 MB random", //
+            bench::Summarise(bench::Ratios(randomKiB, smallKiB)), 1.05,
+            format("%.2f MiB, small file %.2f MiB", bench::Median(randomKiB) / 1024, smallMiB));
+    bench::PrintRatio(
+            "level reader peak memory, 100 MB numbers",
+            bench::Summarise(bench::Ratios(validKiB, smallKiB)), 1.05,
+            format("%.2f MiB, small file %.2f MiB", bench::Median(validKiB) / 1024, smallMiB));
+}
+
+void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
+{
+    constexpr int Repetitions = 300;
+    const fs::path ours = folder / "WRITTEN.KVR";
+    const fs::path plain = folder / "PLAIN.KVR";
+    const std::string bytes = model::WriteLevel(grid);
+    writeFile(ours, bytes);
+    writeFile(plain, bytes);
+    bool failed = false;
+    const auto times =
+            bench::Rounds(rounds,
+                          {[&] {
+                               return bench::TimeOf(Repetitions, [&] {
+                                   failed |= !model::ReplaceFile(ours, model::WriteLevel(grid));
+                               });
+                           },
+                           [&] {
+                               return bench::TimeOf(Repetitions, [&] {
+                                   std::ofstream out(plain, std::ios::binary | std::ios::trunc);
+                                   out.write(bytes.data(), std::streamsize(bytes.size()));
+                                   out.close();
+                                   failed |= !out;
+                               });
+                           }});
+    if (failed) {
+        std::fprintf(stderr, "levelfilebench: writing a level failed\n");
+        std::exit(1);
+    }
+    bench::PrintRatio("level writer, full grid, vs plain ofstream",
+                      bench::Summarise(bench::Ratios(times[0], times[1])), WriterTarget,
+                      format("writer %.1f us, ofstream %.1f us", bench::Median(times[0]) * 1e6,
+                             bench::Median(times[1]) * 1e6));
+    fs::remove(ours);
+    fs::remove(plain);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && std::string(argv[1]) == "--peak") {
+        sink = readLevel(argv[2]).WallCount();
+        return bench::ReportPeak();
+    }
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: levelfilebench ROUNDS FOLDER\n");
+        return 2;
+    }
+    const int rounds = std::atoi(argv[1]);
+    const fs::path folder = fs::absolute(argv[2]);
+
+    model::LevelGrid full;
+    full.FillAll(); // cells 4..400: the largest level the editor writes, 1,488 bytes
+    const fs::path small = folder / "FULL.KVR";
+    const fs::path random = folder / "RANDOM.KVR";
+    const fs::path valid = folder / "NUMBERS.KVR";
+    const std::string randomData = randomBytes();
+    const std::string validData = validNumbers();
+    if (!writeFile(small, model::WriteLevel(full)) || !writeFile(random, randomData)
+        || !writeFile(valid, validData)) {
+        std::fprintf(stderr, "levelfilebench: cannot write the test files into %s\n",
+                     folder.c_str());
+        return 1;
+    }
+    const auto buffer = std::make_unique<char[]>(ChunkSize);
+
+    smallFile(rounds, small, buffer.get());
+    bigFile(rounds, "level reader, 100 MB random", random, randomData, RandomTarget, buffer.get());
+    bigFile(rounds, "level reader, 100 MB numbers", valid, validData, NumbersTarget, buffer.get());
+    peakMemory(rounds, small, random, valid);
+    writer(rounds, folder, full);
+
+    for (const fs::path &path : {small, random, valid})
+        fs::remove(path);
+    return 0;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+// Helpers of the file benchmarks: alternating rounds of several pieces of work, and the peak
+// resident memory of work done in a fresh process.
+#include "stats.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+/** Seconds per repetition of `work`. */
+inline double TimeOf(int repetitions, const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repetitions; ++i)
+        work();
+    return SecondsSince(start) / repetitions;
+}
+
+/**
+ * Runs every piece of work once per round, in turn (A B C A B C ...), after two rounds of warm-up;
+ * one series of times per piece, in the order given.
+ */
+inline std::vector<std::vector<double>> Rounds(int rounds,
+                                               const std::vector<std::function<double()>> &works)
+{
+    std::vector<std::vector<double>> times(works.size());
+    for (int round = -2; round < rounds; ++round) {
+        for (std::size_t i = 0; i < works.size(); ++i) {
+            const double t = works[i]();
+            if (round >= 0)
+                times[i].push_back(t);
+        }
+    }
+    return times;
+}
+
+/** The per-round ratios a[i] / b[i] * scale. */
+inline std::vector<double> Ratios(const std::vector<double> &a, const std::vector<double> &b,
+                                  double scale = 1)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(a[i] / b[i] * scale);
+    return ratios;
+}
+
+inline double Median(const std::vector<double> &values)
+{
+    return Summarise(values).median;
+}
+
+/** The peak resident memory of this process so far, in KiB (VmHWM), or -1. */
+inline double PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = -1;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return -1;
+}
+
+/**
+ * Runs this program again with `arguments` and returns the number it prints: there the child
+ * reports its own peak memory. A fresh program holds nothing of its parent, such as the test
+ * data the parent generated. -1 when the child fails.
+ */
+inline double PeakOfChild(const std::vector<std::string> &arguments)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    std::vector<char *> argv;
+    static char self[] = "/proc/self/exe";
+    argv.push_back(self);
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        close(pipeEnds[0]);
+        if (dup2(pipeEnds[1], STDOUT_FILENO) < 0)
+            _exit(126);
+        execv(self, argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, std::size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    char *end = nullptr;
+    const double value = std::strtod(output.c_str(), &end);
+    return end == output.c_str() ? -1 : value;
+}
+
+/** What a child started by PeakOfChild does last: prints its peak memory for the parent. */
+inline int ReportPeak()
+{
+    const double kib = PeakResidentKiB();
+    if (kib < 0)
+        return 1;
+    std::printf("%.0f\n", kib);
+    return 0;
+}
+
+} // namespace bench
