@@ -3,8 +3,10 @@
 #include "filereplace.h"
 
 #include <array>
+#include <cstdint>
 #include <fstream>
 #include <new>
+#include <system_error>
 
 namespace model {
 
@@ -54,7 +56,8 @@ public:
     enum class Step { Record, End, Failed };
 
     explicit LevelListReader(const fs::path &path)
-        : mIn(path, std::ios::binary)
+        : mPath(path)
+        , mIn(path, std::ios::binary)
     { }
 
     /** Reads the next record and appends its bytes to `out`. */
@@ -93,6 +96,12 @@ public:
     /** Appends every remaining record to `list`; false on a read failure. */
     bool ReadRest(RecordList &list)
     {
+        // Kept records take about the file's bytes: room for them at once spares the copies of
+        // a growing string, which would need twice the file's size at the last step.
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(mPath, ec);
+        if (!ec && size < list.mBytes.max_size())
+            list.mBytes.reserve(list.mBytes.size() + std::size_t(size));
         for (;;) {
             switch (Next(list.mBytes)) {
             case Step::Failed:
@@ -126,6 +135,7 @@ private:
         return mLength > 0;
     }
 
+    fs::path mPath;
     std::ifstream mIn;
     std::array<char, 64 * 1024> mBuffer {};
     std::size_t mPos = 0;
