@@ -349,10 +349,12 @@ void tst_LevelFile::itemsAcrossPieces()
 
     // An item longer than a piece.
     std::vector<int> longWalls = {7};
-    QCOMPARE(wallsOf(read("1" + std::string(200000, '0') + "\r")), std::vector<int>());
-    QCOMPARE(wallsOf(read(std::string(200000, '0') + "7\r")), longWalls);
-    QCOMPARE(wallsOf(read("7." + std::string(200000, '0') + "\r")), longWalls);
-    QCOMPARE(wallsOf(read("x" + std::string(200000, '7') + "\r7")), longWalls);
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "1" + std::string.
+    const std::string zeros(200000, '0');
+    QCOMPARE(wallsOf(read(std::string("1").append(zeros).append("\r"))), std::vector<int>());
+    QCOMPARE(wallsOf(read(zeros + "7\r")), longWalls);
+    QCOMPARE(wallsOf(read(std::string("7.").append(zeros).append("\r"))), longWalls);
+    QCOMPARE(wallsOf(read(std::string("x").append(200000, '7').append("\r7"))), longWalls);
 }
 
 void tst_LevelFile::readFailureKeepsCellsSoFar_data()
