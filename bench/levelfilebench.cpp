@@ -74,14 +74,6 @@ std::string validNumbers()
     return bytes;
 }
 
-bool writeFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
-
 /** The reader as the editor uses it: open the file, read the level, close it. */
 model::LevelGrid readLevel(const fs::path &path)
 {
@@ -206,8 +198,8 @@ void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
     const fs::path ours = folder / "WRITTEN.KVR";
     const fs::path plain = folder / "PLAIN.KVR";
     const std::string bytes = model::WriteLevel(grid);
-    writeFile(ours, bytes);
-    writeFile(plain, bytes);
+    bench::WriteFile(ours, bytes);
+    bench::WriteFile(plain, bytes);
     bool failed = false;
     const auto times =
             bench::Rounds(rounds,
@@ -258,8 +250,8 @@ int main(int argc, char *argv[])
     const fs::path valid = folder / "NUMBERS.KVR";
     const std::string randomData = randomBytes();
     const std::string validData = validNumbers();
-    if (!writeFile(small, model::WriteLevel(full)) || !writeFile(random, randomData)
-        || !writeFile(valid, validData)) {
+    if (!bench::WriteFile(small, model::WriteLevel(full)) || !bench::WriteFile(random, randomData)
+        || !bench::WriteFile(valid, validData)) {
         std::fprintf(stderr, "levelfilebench: cannot write the test files into %s\n",
                      folder.c_str());
         return 1;

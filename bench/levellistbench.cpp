@@ -37,14 +37,6 @@ std::string withTrailer(int records)
     return bytes;
 }
 
-bool writeFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    return bool(out);
-}
-
 [[noreturn]] void fail(const char *what)
 {
     std::fprintf(stderr, "levellistbench: %s\n", what);
@@ -164,7 +156,7 @@ int main(int argc, char *argv[])
     for (const auto &[path, bytes] : {std::pair {big, bigBytes}, std::pair {medium, mediumBytes},
                                       std::pair {factory, factoryBytes}}) {
         fs::create_directories(path.parent_path());
-        if (!writeFile(path, bytes))
+        if (!bench::WriteFile(path, bytes))
             fail("cannot write the test files");
     }
 
@@ -258,7 +250,7 @@ int main(int argc, char *argv[])
                 double(bigBytes.size()), double(mediumBytes.size()));
     }
 
-    if (!writeFile(big, bigBytes))
+    if (!bench::WriteFile(big, bigBytes))
         fail("cannot put a test file back");
     peakMemory(rounds, big, double(bigBytes.size()));
 

@@ -16,13 +16,13 @@
 
 namespace bench {
 
-/** Seconds per repetition of `work`. */
-inline double TimeOf(int repetitions, const std::function<void()> &work)
+/** Writes `bytes` as the file's whole contents; false if that failed. */
+inline bool WriteFile(const std::string &path, const std::string &bytes)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repetitions; ++i)
-        work();
-    return SecondsSince(start) / repetitions;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
 }
 
 /**

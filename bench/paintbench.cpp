@@ -62,22 +62,14 @@ private:
     std::array<QColor, 400> mColours;
 };
 
-double timeOf(int repetitions, const std::function<void()> &work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < repetitions; ++i)
-        work();
-    return bench::SecondsSince(start) / repetitions;
-}
-
 /** Alternating rounds of two pieces of work; the ratios of their times per round. */
 void compare(const std::string &what, double target, int rounds, int repetitions,
              const std::function<void()> &ours, const std::function<void()> &floor)
 {
     std::vector<double> ratios, oursTimes, floorTimes;
     for (int round = -2; round < rounds; ++round) {
-        const double a = timeOf(repetitions, ours);
-        const double b = timeOf(repetitions, floor);
+        const double a = bench::TimeOf(repetitions, ours);
+        const double b = bench::TimeOf(repetitions, floor);
         if (round < 0)
             continue;
         ratios.push_back(a / b);

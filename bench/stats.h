@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ inline Summary Summarise(std::vector<double> values)
 inline double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/** Seconds per repetition of `work`. */
+inline double TimeOf(int repetitions, const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repetitions; ++i)
+        work();
+    return SecondsSince(start) / repetitions;
 }
 
 /** One line of the results table: what, the ratio's median and range, the target, and if met. */
