@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <istream>
 #include <new>
 #include <system_error>
 
@@ -55,9 +56,8 @@ class LevelListReader
 public:
     enum class Step { Record, End, Failed };
 
-    explicit LevelListReader(const fs::path &path)
-        : mPath(path)
-        , mIn(path, std::ios::binary)
+    explicit LevelListReader(std::istream &in)
+        : mIn(in)
     { }
 
     /** Reads the next record and appends its bytes to `out`. */
@@ -96,12 +96,10 @@ public:
     /** Appends every remaining record to `list`; false on a read failure. */
     bool ReadRest(RecordList &list)
     {
-        // Kept records take about the file's bytes: room for them at once spares the copies of
-        // a growing string, which would need twice the file's size at the last step.
-        std::error_code ec;
-        const std::uintmax_t size = fs::file_size(mPath, ec);
-        if (!ec && size < list.mBytes.max_size())
-            list.mBytes.reserve(list.mBytes.size() + std::size_t(size));
+        // Kept records take about the bytes still to read: room for them at once spares the
+        // copies of a growing string, which would need twice the file's size at the last step.
+        if (const std::uintmax_t rest = bytesLeft(); rest < list.mBytes.max_size() / 2)
+            list.mBytes.reserve(list.mBytes.size() + std::size_t(rest));
         for (;;) {
             switch (Next(list.mBytes)) {
             case Step::Failed:
@@ -116,15 +114,24 @@ public:
     }
 
 private:
+    /** What is left to read, where the stream can tell; 0 where it cannot (a pipe). */
+    std::uintmax_t bytesLeft()
+    {
+        const std::istream::pos_type here = mIn.tellg();
+        if (here == std::istream::pos_type(-1) || !mIn.seekg(0, std::ios::end))
+            return 0;
+        const std::istream::pos_type end = mIn.tellg();
+        mIn.seekg(here);
+        if (end < here)
+            return 0;
+        return std::uintmax_t(end - here) + (mLength - mPos);
+    }
+
     bool fill()
     {
         mPos = mLength = 0;
         if (mFailed)
             return false;
-        if (!mIn.is_open()) {
-            mFailed = true;
-            return false;
-        }
         mIn.read(mBuffer.data(), std::streamsize(mBuffer.size()));
         // A read error (a folder opened as a file, say) sets badbit; the end of the file does not.
         if (mIn.bad()) {
@@ -135,8 +142,7 @@ private:
         return mLength > 0;
     }
 
-    fs::path mPath;
-    std::ifstream mIn;
+    std::istream &mIn;
     std::array<char, 64 * 1024> mBuffer {};
     std::size_t mPos = 0;
     std::size_t mLength = 0;
@@ -146,9 +152,17 @@ private:
 
 std::optional<RecordList> ReadLevelNames(const fs::path &path)
 {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+        return std::nullopt;
+    return ReadLevelNames(file);
+}
+
+std::optional<RecordList> ReadLevelNames(std::istream &file)
+{
     using Step = LevelListReader::Step;
     try {
-        LevelListReader reader(path);
+        LevelListReader reader(file);
         std::string record;
         if (reader.Next(record) != Step::Record)
             return std::nullopt; // no first record: missing, unreadable or empty
@@ -173,9 +187,17 @@ std::optional<RecordList> ReadLevelNames(const fs::path &path)
 
 std::optional<LevelList> ReadForRewrite(const fs::path &path)
 {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+        return std::nullopt;
+    return ReadForRewrite(file);
+}
+
+std::optional<LevelList> ReadForRewrite(std::istream &file)
+{
     using Step = LevelListReader::Step;
     try {
-        LevelListReader reader(path);
+        LevelListReader reader(file);
         LevelList list;
         if (reader.Next(list.NameLine) != Step::Record)
             return std::nullopt;

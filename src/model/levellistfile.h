@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <istream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -77,12 +78,16 @@ struct LevelList
  * file when it has no "ENDE"). Nothing for a missing, unreadable or empty file.
  */
 std::optional<RecordList> ReadLevelNames(const std::filesystem::path &path = DatenFile);
+/** The same from a stream opened in binary mode, e.g. bytes already in memory. */
+std::optional<RecordList> ReadLevelNames(std::istream &file);
 
 /**
  * The first record and every record after the first "ENDE". Nothing for a missing, unreadable
  * or empty file, and for a file without "ENDE".
  */
 std::optional<LevelList> ReadForRewrite(const std::filesystem::path &path = DatenFile);
+/** The same from a stream opened in binary mode, e.g. bytes already in memory. */
+std::optional<LevelList> ReadForRewrite(std::istream &file);
 
 /** The kept first record, the chosen names, "ENDE", the kept trailer records. */
 std::string RewriteBytes(std::string_view nameLine, const std::vector<std::string> &chosenNames,
