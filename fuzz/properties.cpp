@@ -3,7 +3,6 @@
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -55,14 +54,6 @@ model::LevelGrid readPlainly(std::string_view bytes)
     return grid;
 }
 
-bool writeFile(const std::string &path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
 std::vector<std::string> strings(const model::RecordList &records)
 {
     return std::vector<std::string>(records.begin(), records.end());
@@ -84,15 +75,12 @@ std::string CheckLevelFile(std::string_view bytes)
     return {};
 }
 
-std::string CheckLevelList(std::string_view bytes, const std::string &scratch)
+std::string CheckLevelList(std::string_view bytes)
 {
-    const std::string original = scratch + "/DATEN.DAT";
-    const std::string rewritten = scratch + "/REWRITE.DAT";
-    if (!writeFile(original, bytes))
-        return "cannot write the input";
-
-    const auto names = model::ReadLevelNames(original);
-    const auto list = model::ReadForRewrite(original);
+    std::istringstream forNames {std::string(bytes)};
+    std::istringstream forRewrite {std::string(bytes)};
+    const auto names = model::ReadLevelNames(forNames);
+    const auto list = model::ReadForRewrite(forRewrite);
     if (bytes.empty())
         return names || list ? "an empty file is read as a level list" : "";
     if (!names)
@@ -101,11 +89,11 @@ std::string CheckLevelList(std::string_view bytes, const std::string &scratch)
         return {}; // no "ENDE": nothing to rewrite
 
     const std::vector<std::string> chosen = strings(*names);
-    if (!model::WriteRewrite(list->NameLine, chosen, list->TrailerRecords, rewritten))
-        return "the rewrite failed";
-
-    const auto namesAgain = model::ReadLevelNames(rewritten);
-    const auto listAgain = model::ReadForRewrite(rewritten);
+    const std::string rewritten = model::RewriteBytes(list->NameLine, chosen, list->TrailerRecords);
+    std::istringstream namesAgainIn(rewritten);
+    std::istringstream listAgainIn(rewritten);
+    const auto namesAgain = model::ReadLevelNames(namesAgainIn);
+    const auto listAgain = model::ReadForRewrite(listAgainIn);
     if (!namesAgain || !listAgain)
         return "a rewritten file cannot be read";
     if (strings(*namesAgain) != chosen)

@@ -18,8 +18,7 @@ std::string CheckLevelFile(std::string_view bytes);
 /**
  * DATEN.DAT from any bytes: the names listed, written back by a rewrite, read back as the same
  * names, the same first record, and the same trailer records plus one empty record.
- * `scratch` is a folder the check may write its files into.
  */
-std::string CheckLevelList(std::string_view bytes, const std::string &scratch);
+std::string CheckLevelList(std::string_view bytes);
 
 } // namespace fuzzing

@@ -3,7 +3,6 @@
 #include "properties.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 class tst_FuzzRegressions : public QObject
@@ -57,10 +56,7 @@ void tst_FuzzRegressions::levelList()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QTemporaryDir scratch;
-    QVERIFY(scratch.isValid());
-    const std::string failure =
-            fuzzing::CheckLevelList(bytes.toStdString(), scratch.path().toStdString());
+    const std::string failure = fuzzing::CheckLevelList(bytes.toStdString());
     QVERIFY2(failure.empty(), failure.c_str());
 }
 
