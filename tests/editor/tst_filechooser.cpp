@@ -3,6 +3,7 @@
 #include "editor/launcher.h"
 #include "model/levelgrid.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -122,13 +123,6 @@ QStringList listedNames(QFileDialog &dialog)
         names << view->model()->index(row, 0, root).data().toString();
     names.sort();
     return names;
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 class NoLauncher : public editor::Launcher
@@ -282,7 +276,7 @@ void tst_FileChooser::returnsTypedNames()
     QFETCH(bool, saving);
     QFETCH(QString, typed);
 
-    writeFile(at("RAUM.KVR"), "4\r\r\n");
+    testsupport::WriteFile(at("RAUM.KVR"), "4\r\r\n");
     DialogUser user({type(typed)});
     editor::DialogFileChooser chooser;
     const std::optional<QString> name = saving ? chooser.askSaveName() : chooser.askOpenName();
@@ -314,7 +308,7 @@ void tst_FileChooser::cancelReturnsNothing()
 void tst_FileChooser::listsLevelFilesOfAnyCase()
 {
     for (const char *name : {"raum1.kvr", "RAUM2.KVR", "Mixed.Kvr", "DATEN.DAT", "raum.kvr.txt"})
-        writeFile(at(name), "4\r\r\n");
+        testsupport::WriteFile(at(name), "4\r\r\n");
     QVERIFY(QDir(mDir->path()).mkdir("Ordner"));
 
     QStringList listed;

@@ -4,8 +4,10 @@
 #include "editor/gridview.h"
 #include "editor/launcher.h"
 #include "model/levelfile.h"
+#include "gridtesting.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,25 +88,10 @@ QByteArray contentsOf(const QString &name)
     return file.readAll();
 }
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QStringList entries()
 {
     return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                      QDir::Name);
-}
-
-model::LevelGrid gridWith(std::initializer_list<int> walls)
-{
-    model::LevelGrid grid;
-    for (int n : walls)
-        grid.SetWall(n, true);
-    return grid;
 }
 
 Prompt overwriteQuestion(const QString &name)
@@ -208,9 +195,9 @@ void tst_FileCommands::cancelAtFirstTry_data()
 void tst_FileCommands::cancelAtFirstTry()
 {
     QFETCH(bool, saving);
-    writeFile("RAUM.KVR", "7\r\r\n");
+    testsupport::WriteFile("RAUM.KVR", "7\r\r\n");
     Commands c;
-    c.grid = gridWith({4, 21});
+    c.grid = testsupport::GridWith({4, 21});
     c.chooser.answer({Cancel});
 
     saving ? c.commands.saveLevel() : c.commands.loadLevel();
@@ -218,7 +205,7 @@ void tst_FileCommands::cancelAtFirstTry()
     QCOMPARE(c.chooser.saveAsks + c.chooser.openAsks, 1);
     QCOMPARE(c.chooser.unscripted, 0);
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
-    QVERIFY(c.grid == gridWith({4, 21}));
+    QVERIFY(c.grid == testsupport::GridWith({4, 21}));
     QCOMPARE(c.redraws, 0);
     QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
     QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("7\r\r\n"));
@@ -227,7 +214,7 @@ void tst_FileCommands::cancelAtFirstTry()
 void tst_FileCommands::saveWritesLevel()
 {
     Commands c;
-    c.grid = gridWith({400, 4, 21});
+    c.grid = testsupport::GridWith({400, 4, 21});
     c.chooser.answer({at("RAUM.KVR")});
 
     c.commands.saveLevel();
@@ -236,7 +223,7 @@ void tst_FileCommands::saveWritesLevel()
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
     QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
     QCOMPARE(contentsOf("RAUM.KVR"), SavedLevel);
-    QVERIFY(c.grid == gridWith({4, 21, 400}));
+    QVERIFY(c.grid == testsupport::GridWith({4, 21, 400}));
 }
 
 void tst_FileCommands::saveLoops_data()
@@ -298,9 +285,9 @@ void tst_FileCommands::saveLoops()
 
     const QByteArray old("old level");
     for (const QString &name : existing)
-        writeFile(name, old);
+        testsupport::WriteFile(name, old);
     Commands c;
-    c.grid = gridWith({4, 21, 400});
+    c.grid = testsupport::GridWith({4, 21, 400});
     c.chooser.answer(names);
     for (bool yes : answers)
         c.prompter.answer({yes});
@@ -335,14 +322,14 @@ void tst_FileCommands::failedSaveKeepsOldFile()
     Commands c;
     if (situation == "folder") {
         QVERIFY(QDir::current().mkdir("RAUM.KVR"));
-        writeFile("RAUM.KVR/inside", "kept");
+        testsupport::WriteFile("RAUM.KVR/inside", "kept");
         c.prompter.answer({true}); // something of that name is there: overwrite it
     } else if (situation == "missing folder") {
         name = at("fehlt/RAUM.KVR");
     } else {
         if (geteuid() == 0)
             QSKIP("root may write read-only files");
-        writeFile("RAUM.KVR", "kept");
+        testsupport::WriteFile("RAUM.KVR", "kept");
         QVERIFY(QFile::setPermissions("RAUM.KVR", QFile::ReadOwner));
         c.prompter.answer({true});
     }
@@ -373,7 +360,7 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     if (mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
         QSKIP("this machine does not allow mounting a small file system");
     const QString name = at("disk/RAUM.KVR");
-    writeFile(name, SavedLevel);
+    testsupport::WriteFile(name, SavedLevel);
     {
         // Fills the disk: the write stops short when no space is left.
         std::ofstream filler(disk.toStdString() + "/filler", std::ios::binary);
@@ -397,9 +384,9 @@ void tst_FileCommands::fullDiskKeepsOldFile()
 
 void tst_FileCommands::loadReadsLevel()
 {
-    writeFile("RAUM.KVR", "400\r4\r21\r\r\n");
+    testsupport::WriteFile("RAUM.KVR", "400\r4\r21\r\r\n");
     Commands c;
-    c.grid = gridWith({2, 10});
+    c.grid = testsupport::GridWith({2, 10});
     c.chooser.answer({at("RAUM.KVR")});
 
     c.commands.loadLevel();
@@ -407,7 +394,7 @@ void tst_FileCommands::loadReadsLevel()
     QCOMPARE(c.chooser.openAsks, 1);
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
     // Emptied first, start cells too, then read.
-    QVERIFY(c.grid == gridWith({4, 21, 400}));
+    QVERIFY(c.grid == testsupport::GridWith({4, 21, 400}));
     QCOMPARE(c.redraws, 1);
     QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("400\r4\r21\r\r\n"));
 }
@@ -451,12 +438,12 @@ void tst_FileCommands::loadLoops()
     QFETCH(int, asks);
     QFETCH(bool, loaded);
 
-    writeFile("RAUM.KVR", SavedLevel);
-    writeFile("raum.kvr", SavedLevel);
-    writeFile("level", SavedLevel);
+    testsupport::WriteFile("RAUM.KVR", SavedLevel);
+    testsupport::WriteFile("raum.kvr", SavedLevel);
+    testsupport::WriteFile("level", SavedLevel);
     QVERIFY(QDir::current().mkdir("ORDNER.KVR"));
     Commands c;
-    c.grid = gridWith({2, 10});
+    c.grid = testsupport::GridWith({2, 10});
     c.chooser.answer(names);
 
     c.commands.loadLevel();
@@ -464,7 +451,8 @@ void tst_FileCommands::loadLoops()
     QCOMPARE(c.prompter.prompts, prompts);
     QCOMPARE(c.chooser.openAsks, asks);
     QCOMPARE(c.chooser.unscripted, 0);
-    QVERIFY(c.grid == (loaded ? gridWith({4, 21, 400}) : gridWith({2, 10})));
+    QVERIFY(c.grid
+            == (loaded ? testsupport::GridWith({4, 21, 400}) : testsupport::GridWith({2, 10})));
     QCOMPARE(c.redraws, loaded ? 1 : 0);
 }
 
@@ -472,22 +460,22 @@ void tst_FileCommands::unreadableFileKeepsLevel()
 {
     if (geteuid() == 0)
         QSKIP("root may read any file");
-    writeFile("RAUM.KVR", SavedLevel);
+    testsupport::WriteFile("RAUM.KVR", SavedLevel);
     QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::Permissions()));
     Commands c;
-    c.grid = gridWith({10});
+    c.grid = testsupport::GridWith({10});
     c.chooser.answer({at("RAUM.KVR"), Cancel});
 
     c.commands.loadLevel();
 
     QCOMPARE(c.prompter.prompts, QList<Prompt>({notFound(at("RAUM.KVR"))}));
-    QVERIFY(c.grid == gridWith({10}));
+    QVERIFY(c.grid == testsupport::GridWith({10}));
     QCOMPARE(c.redraws, 0);
 }
 
 void tst_FileCommands::loadThenSaveUnderSameName()
 {
-    writeFile("RAUM.KVR", "400\n4\n"); // line ends of another program
+    testsupport::WriteFile("RAUM.KVR", "400\n4\n"); // line ends of another program
     Commands c;
     c.chooser.answer({at("RAUM.KVR"), at("RAUM.KVR")});
     c.prompter.answer({true});
@@ -503,7 +491,7 @@ void tst_FileCommands::loadThenSaveUnderSameName()
 
 void tst_FileCommands::loadingEmptyFileShowsEmptyField()
 {
-    writeFile("LEER.KVR", QByteArray());
+    testsupport::WriteFile("LEER.KVR", QByteArray());
     Editor editor;
     editor.window.grid().FillAll();
     editor.window.grid().SetWall(2, true);
@@ -607,7 +595,7 @@ void tst_FileCommands::newCommand()
     QVERIFY(editor.prompter.scriptUsedUp());
     QCOMPARE(editor.launcher.starts, launches);
     QCOMPARE(editor.endings, ends ? 1 : 0);
-    QVERIFY(editor.window.grid() == gridWith({21}));
+    QVERIFY(editor.window.grid() == testsupport::GridWith({21}));
     QCOMPARE(editor.chooser.saveAsks + editor.chooser.openAsks, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
 #include "scriptedfilechooser.h"
+#include "gridtesting.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 
@@ -79,16 +80,6 @@ QByteArray garbageWithoutDigits(qsizetype size)
     return bytes;
 }
 
-std::vector<int> wallsOf(const model::LevelGrid &grid)
-{
-    std::vector<int> walls;
-    for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
-        if (grid.IsWall(n))
-            walls.push_back(n);
-    }
-    return walls;
-}
-
 /** A 64 KiB file system, mounted on a folder and filled up to its last byte. */
 class FullDisk
 {
@@ -109,7 +100,7 @@ public:
     /** Fills what space is left. */
     void fill()
     {
-        WriteFile(QString::fromLocal8Bit(mFolder) + "/filler", QByteArray(1 << 20, 'f'));
+        testsupport::FillFileSystem(std::filesystem::path(mFolder.toStdString()) / "filler");
     }
 
 private:
@@ -237,7 +228,7 @@ void tst_Faults::levelFiles()
             : QList<Prompt> {};
     QCOMPARE(prompter.prompts, expected);
     QCOMPARE(chooser.openAsks, notFound ? 2 : 1);
-    QCOMPARE(wallsOf(grid), walls);
+    QCOMPARE(testsupport::WallsOf(grid), walls);
     QCOMPARE(stateOf(work.path()), before);
 }
 

@@ -589,7 +589,7 @@ void tst_SelectionWindow::failedRewriteKeepsOldFile()
     QDir::setCurrent("disk");
     WriteFile("DATEN.DAT", Factory);
     WriteFile("A.KVR", "\r\n");
-    WriteFile("filler", QByteArray(200000, 'f')); // fills the disk
+    FillFileSystem("filler");
 
     QList<Prompt> prompts;
     QByteArray kept;

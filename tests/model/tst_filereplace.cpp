@@ -1,5 +1,7 @@
 #include "model/filereplace.h"
 
+#include "testfiles.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,26 +14,10 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testsupport::ContentsOf;
+using testsupport::WriteFile;
 
 namespace {
-
-std::string contentsOf(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writePlain(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-QByteArray q(const std::string &bytes)
-{
-    return QByteArray::fromStdString(bytes);
-}
 
 int entriesIn(const fs::path &folder)
 {
@@ -71,23 +57,23 @@ void tst_FileReplace::createsNewFile()
     const fs::path file = mFolder / "NEU.KVR";
     std::string error;
     QVERIFY(model::ReplaceFile(file, "4\r\r\n", &error));
-    QCOMPARE(q(contentsOf(file)), QByteArray("4\r\r\n"));
+    QCOMPARE(ContentsOf(file), QByteArray("4\r\r\n"));
     QCOMPARE(entriesIn(mFolder), 1); // nothing left beside it
 }
 
 void tst_FileReplace::replacesExistingFileCompletely()
 {
     const fs::path file = mFolder / "ALT.KVR";
-    writePlain(file, std::string(5000, 'x'));
+    WriteFile(file, QByteArray(5000, 'x'));
     QVERIFY(model::ReplaceFile(file, "\r\n"));
-    QCOMPARE(q(contentsOf(file)), QByteArray("\r\n"));
+    QCOMPARE(ContentsOf(file), QByteArray("\r\n"));
     QCOMPARE(entriesIn(mFolder), 1);
 }
 
 void tst_FileReplace::keepsPermissions()
 {
     const fs::path file = mFolder / "DATEN.DAT";
-    writePlain(file, "old");
+    WriteFile(file, "old");
     const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(file, mode);
     QVERIFY(model::ReplaceFile(file, "new"));
@@ -98,11 +84,11 @@ void tst_FileReplace::writesThroughSymlink()
 {
     const fs::path real = mFolder / "real.KVR";
     const fs::path link = mFolder / "link.KVR";
-    writePlain(real, "old");
+    WriteFile(real, "old");
     fs::create_symlink(real, link);
     QVERIFY(model::ReplaceFile(link, "new"));
     QVERIFY(fs::is_symlink(fs::symlink_status(link)));
-    QCOMPARE(q(contentsOf(real)), QByteArray("new"));
+    QCOMPARE(ContentsOf(real), QByteArray("new"));
 }
 
 void tst_FileReplace::failures_data()
@@ -120,13 +106,13 @@ void tst_FileReplace::failures()
     fs::path file = mFolder / "X.KVR";
     if (situation == "folder") {
         fs::create_directory(file);
-        writePlain(file / "inside", "kept");
+        WriteFile(file / "inside", "kept");
     } else if (situation == "missing parent") {
         file = mFolder / "missing" / "X.KVR";
     } else {
         if (geteuid() == 0)
             QSKIP("root may write read-only files");
-        writePlain(file, "kept");
+        WriteFile(file, "kept");
         fs::permissions(file, fs::perms::owner_read);
     }
     const int before = entriesIn(mFolder);
@@ -136,9 +122,9 @@ void tst_FileReplace::failures()
     QVERIFY(!error.empty());
     QCOMPARE(entriesIn(mFolder), before);
     if (situation == "folder")
-        QCOMPARE(q(contentsOf(file / "inside")), QByteArray("kept"));
+        QCOMPARE(ContentsOf(file / "inside"), QByteArray("kept"));
     if (situation == "read-only")
-        QCOMPARE(q(contentsOf(file)), QByteArray("kept"));
+        QCOMPARE(ContentsOf(file), QByteArray("kept"));
 }
 
 void tst_FileReplace::fullDiskKeepsOldFile()
@@ -150,18 +136,18 @@ void tst_FileReplace::fullDiskKeepsOldFile()
     if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
         QSKIP("this machine does not allow mounting a small file system");
     const fs::path file = disk / "RAUM.KVR";
-    writePlain(file, "old level");
-    writePlain(disk / "filler", std::string(200000, 'f')); // fills the disk
+    WriteFile(file, "old level");
+    testsupport::FillFileSystem(disk / "filler");
 
     std::string error;
     const bool replaced = model::ReplaceFile(file, std::string(20000, '4'), &error);
-    const std::string kept = contentsOf(file);
+    const QByteArray kept = ContentsOf(file);
     const int entries = entriesIn(disk);
     umount(disk.c_str());
 
     QVERIFY(!replaced);
     QVERIFY(!error.empty());
-    QCOMPARE(q(kept), QByteArray("old level"));
+    QCOMPARE(kept, QByteArray("old level"));
     QCOMPARE(entries, 2);
 }
 

@@ -4,6 +4,8 @@
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
 
+#include "testfiles.h"
+
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,14 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contentsOf(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 /** DATEN.DAT trailer records enough for a rewrite to take a while to write. */
 model::RecordList manyRecords()
@@ -128,7 +122,7 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
 
-        const std::string now = contentsOf(target);
+        const std::string now = testsupport::ContentsOf(target).toStdString();
         QVERIFY2(now == old || now == first || now == second,
                  qPrintable(QString("round %1: %2 bytes of another content")
                                     .arg(round)

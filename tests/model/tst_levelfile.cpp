@@ -1,5 +1,7 @@
 #include "model/levelfile.h"
 
+#include "gridtesting.h"
+
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -14,6 +16,8 @@
 #include <vector>
 
 using model::LevelGrid;
+using testsupport::GridWith;
+using testsupport::WallsOf;
 
 namespace {
 
@@ -62,24 +66,6 @@ namespace {
 QByteArray q(const std::string &bytes)
 {
     return QByteArray::fromStdString(bytes);
-}
-
-LevelGrid gridWith(const std::vector<int> &walls)
-{
-    LevelGrid grid;
-    for (int n : walls)
-        grid.SetWall(n, true);
-    return grid;
-}
-
-std::vector<int> wallsOf(const LevelGrid &grid)
-{
-    std::vector<int> walls;
-    for (int n = 1; n <= model::CellCount; ++n) {
-        if (grid.IsWall(n))
-            walls.push_back(n);
-    }
-    return walls;
 }
 
 LevelGrid read(const std::string &bytes)
@@ -183,7 +169,7 @@ void tst_LevelFile::writesExactBytes()
 {
     QFETCH(std::vector<int>, walls);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(q(model::WriteLevel(gridWith(walls))), bytes);
+    QCOMPARE(q(model::WriteLevel(GridWith(walls))), bytes);
 }
 
 void tst_LevelFile::fullFieldIsAllNumbersFrom4()
@@ -289,7 +275,7 @@ void tst_LevelFile::readsItems()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::vector<int>, walls);
-    QCOMPARE(wallsOf(read(bytes.toStdString())), walls);
+    QCOMPARE(WallsOf(read(bytes.toStdString())), walls);
 }
 
 void tst_LevelFile::junkEndsAtEachSeparator_data()
@@ -312,17 +298,17 @@ void tst_LevelFile::junkEndsAtEachSeparator()
         std::string junk(std::size_t(length), 'x');
         junk[std::size_t(length / 2)] = lookalike;
         const std::string bytes = junk + separator + "21" + separator + junk + separator + "400";
-        QVERIFY2(wallsOf(read(bytes)) == std::vector<int>({21, 400}),
+        QVERIFY2(WallsOf(read(bytes)) == std::vector<int>({21, 400}),
                  qPrintable(QStringLiteral("junk of %1 bytes").arg(length)));
     }
 }
 
 void tst_LevelFile::readingKeepsWhatIsThere()
 {
-    LevelGrid grid = gridWith({2, 10});
+    LevelGrid grid = GridWith({2, 10});
     std::istringstream in("4\r\r\n");
     model::ReadLevel(in, grid);
-    QCOMPARE(wallsOf(grid), std::vector<int>({2, 4, 10}));
+    QCOMPARE(WallsOf(grid), std::vector<int>({2, 4, 10}));
 }
 
 void tst_LevelFile::itemsAcrossPieces_data()
@@ -344,17 +330,17 @@ void tst_LevelFile::itemsAcrossPieces()
     for (int start = piece - int(item.size()) - 1; start <= piece + 1; ++start) {
         const std::string bytes = std::string(std::size_t(start), '\r') + item.toStdString() + "\r"
                 + std::string(std::size_t(piece), ' ') + "x";
-        QVERIFY2(wallsOf(read(bytes)) == walls, qPrintable(QStringLiteral("at %1").arg(start)));
+        QVERIFY2(WallsOf(read(bytes)) == walls, qPrintable(QStringLiteral("at %1").arg(start)));
     }
 
     // An item longer than a piece.
     std::vector<int> longWalls = {7};
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "1" + std::string.
     const std::string zeros(200000, '0');
-    QCOMPARE(wallsOf(read(std::string("1").append(zeros).append("\r"))), std::vector<int>());
-    QCOMPARE(wallsOf(read(zeros + "7\r")), longWalls);
-    QCOMPARE(wallsOf(read(std::string("7.").append(zeros).append("\r"))), longWalls);
-    QCOMPARE(wallsOf(read(std::string("x").append(200000, '7').append("\r7"))), longWalls);
+    QCOMPARE(WallsOf(read(std::string("1").append(zeros).append("\r"))), std::vector<int>());
+    QCOMPARE(WallsOf(read(zeros + "7\r")), longWalls);
+    QCOMPARE(WallsOf(read(std::string("7.").append(zeros).append("\r"))), longWalls);
+    QCOMPARE(WallsOf(read(std::string("x").append(200000, '7').append("\r7"))), longWalls);
 }
 
 void tst_LevelFile::readFailureKeepsCellsSoFar_data()
@@ -373,7 +359,7 @@ void tst_LevelFile::readFailureKeepsCellsSoFar()
     std::istream in(&buffer);
     LevelGrid grid;
     model::ReadLevel(in, grid);
-    QCOMPARE(wallsOf(grid), walls);
+    QCOMPARE(WallsOf(grid), walls);
 }
 
 void tst_LevelFile::failedStreamReadsNothing()

@@ -1,30 +1,16 @@
 #include "model/levelgrid.h"
 
+#include "gridtesting.h"
+
 #include <QTest>
 
 using namespace model;
+using testsupport::GridWith;
+using testsupport::WallsOf;
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
-
-LevelGrid gridWithWalls(const std::vector<int> &walls)
-{
-    LevelGrid grid;
-    for (int n : walls)
-        grid.SetWall(n, true);
-    return grid;
-}
-
-std::vector<int> wallsOf(const LevelGrid &grid)
-{
-    std::vector<int> walls;
-    for (CellNumber n = 1; n <= CellCount; ++n) {
-        if (grid.IsWall(n))
-            walls.push_back(n);
-    }
-    return walls;
-}
 
 std::vector<int> range(int first, int last)
 {
@@ -102,7 +88,7 @@ void tst_LevelGrid::freshGridIsEmpty()
 {
     const LevelGrid grid;
     QCOMPARE(grid.WallCount(), 0);
-    QVERIFY(wallsOf(grid).empty());
+    QVERIFY(WallsOf(grid).empty());
 }
 
 void tst_LevelGrid::bulkOperations_data()
@@ -136,19 +122,19 @@ void tst_LevelGrid::bulkOperations()
     QFETCH(QString, operation);
     QFETCH(std::vector<int>, after);
 
-    LevelGrid grid = gridWithWalls(before);
+    LevelGrid grid = GridWith(before);
     if (operation == "fill")
         grid.FillAll();
     else if (operation == "empty")
         grid.EmptyAll();
     else
         grid.InvertAll();
-    QCOMPARE(wallsOf(grid), after);
+    QCOMPARE(WallsOf(grid), after);
 }
 
 void tst_LevelGrid::invertTwiceRestores()
 {
-    const LevelGrid original = gridWithWalls({1, 2, 5, 77, 200, 399});
+    const LevelGrid original = GridWith({1, 2, 5, 77, 200, 399});
     LevelGrid grid = original;
     grid.InvertAll();
     QVERIFY(grid != original);
@@ -158,7 +144,7 @@ void tst_LevelGrid::invertTwiceRestores()
 
 void tst_LevelGrid::clearAllEmptiesStartCells()
 {
-    LevelGrid grid = gridWithWalls({1, 2, 3});
+    LevelGrid grid = GridWith({1, 2, 3});
     grid.FillAll();
     QCOMPARE(grid.WallCount(), 400);
     grid.ClearAll();

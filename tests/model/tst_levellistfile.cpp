@@ -1,5 +1,7 @@
 #include "model/levellistfile.h"
 
+#include "testfiles.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,17 +16,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using Records = QList<QByteArray>;
-
-// The game's file as it ships, written out byte by byte.
-const QByteArray Factory = "NoName\r\n"
-                           "raum1.kvr\r\nraum2.kvr\r\nraum3.kvr\r\nraum4.kvr\r\n"
-                           "raum5.kvr\r\nraum6.kvr\r\nraum7.kvr\r\nraum8.kvr\r\n"
-                           "raum9.kvr\r\nraum10.kvr\r\nraum11.kvr\r\nraum12.kvr\r\n"
-                           "raum13.kvr\r\nraum14.kvr\r\nraum15.kvr\r\nraum16.kvr\r\n"
-                           "ENDE\r\n"
-                           "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
-                           "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
-                           "---LEER---0\r\n---LEER---0\r\n";
+using testsupport::ContentsOf;
+using testsupport::Factory;
+using testsupport::WriteFile;
 
 const QByteArray TenEmptySlots = "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
                                  "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
@@ -80,20 +74,6 @@ QByteArray raw(const char (&bytes)[N])
 QByteArray q(const std::string &bytes)
 {
     return QByteArray::fromStdString(bytes);
-}
-
-void writeFile(const fs::path &path, const QByteArray &bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.constData(), bytes.size());
-}
-
-QByteArray contentsOf(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return q(bytes.str());
 }
 
 } // namespace
@@ -215,7 +195,7 @@ void tst_LevelListFile::readLevelNames()
     QFETCH(bool, readable);
     QFETCH(Records, names);
 
-    writeFile(model::DatenFile, file);
+    WriteFile(model::DatenFile, file);
     const std::optional<model::RecordList> read = model::ReadLevelNames();
     QCOMPARE(read.has_value(), readable);
     if (read)
@@ -262,7 +242,7 @@ void tst_LevelListFile::readForRewrite()
     QFETCH(QByteArray, nameLine);
     QFETCH(Records, trailer);
 
-    writeFile(model::DatenFile, file);
+    WriteFile(model::DatenFile, file);
     const std::optional<model::LevelList> read = model::ReadForRewrite();
     QCOMPARE(read.has_value(), readable);
     if (read) {
@@ -283,7 +263,7 @@ void tst_LevelListFile::readersFailWithoutFile()
     QFETCH(bool, folder);
     if (folder) {
         fs::create_directory(model::DatenFile);
-        writeFile(model::DatenFile / "inside", "NoName\rENDE\r");
+        WriteFile(model::DatenFile / "inside", "NoName\rENDE\r");
     }
     QVERIFY(!model::ReadLevelNames());
     QVERIFY(!model::ReadForRewrite());
@@ -291,7 +271,7 @@ void tst_LevelListFile::readersFailWithoutFile()
     const fs::path other = fs::path("sub") / "DATEN.DAT";
     QVERIFY(!model::ReadLevelNames(other));
     fs::create_directory("sub");
-    writeFile(other, "X\ra\rENDE\rt");
+    WriteFile(other, "X\ra\rENDE\rt");
     QCOMPARE(toRecords(*model::ReadLevelNames(other)), Records({"a"}));
     QCOMPARE(q(model::ReadForRewrite(other)->NameLine), QByteArray("X"));
 }
@@ -302,7 +282,7 @@ void tst_LevelListFile::crLfSplitAcrossChunks()
     QByteArray file = "N\r" + QByteArray(64 * 1024 - 3, 'x') + "\r";
     QCOMPARE(file.size(), 64 * 1024);
     file += "\ny\rENDE\r";
-    writeFile(model::DatenFile, file);
+    WriteFile(model::DatenFile, file);
     QCOMPARE(toRecords(*model::ReadLevelNames()), Records({QByteArray(64 * 1024 - 3, 'x'), "y"}));
 }
 
@@ -310,7 +290,7 @@ void tst_LevelListFile::manyTrailerRecords()
 {
     const QByteArray file =
             "NoName\ra.kvr\rENDE\r" + QByteArray("---LEER---0\r\n").repeated(100000);
-    writeFile(model::DatenFile, file);
+    WriteFile(model::DatenFile, file);
     const std::optional<model::LevelList> read = model::ReadForRewrite();
     QVERIFY(read);
     QCOMPARE(read->TrailerRecords.size(), std::size_t(100000));
@@ -387,7 +367,7 @@ void tst_LevelListFile::rewriteOfFactoryFile()
     const std::optional<model::LevelList> old = model::ReadForRewrite();
     QVERIFY(old);
     QVERIFY(model::WriteRewrite(old->NameLine, {"a.kvr", "b.kvr"}, old->TrailerRecords));
-    QCOMPARE(contentsOf(model::DatenFile),
+    QCOMPARE(ContentsOf(model::DatenFile),
              QByteArray("NoName\ra.kvr\rb.kvr\rENDE\r" + TenEmptySlots + "\r\n"));
 
     QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"a.kvr", "b.kvr"}));
@@ -398,14 +378,14 @@ void tst_LevelListFile::rewriteOfFactoryFile()
 
 void tst_LevelListFile::eachRewriteAddsOneEmptyRecord()
 {
-    writeFile(model::DatenFile, "Spieler 1\rx.kvr\rENDE\rp,q\r\n");
+    WriteFile(model::DatenFile, "Spieler 1\rx.kvr\rENDE\rp,q\r\n");
     for (int rewrite = 1; rewrite <= 3; ++rewrite) {
         const std::optional<model::LevelList> old = model::ReadForRewrite();
         QVERIFY(old);
         QVERIFY(model::WriteRewrite(old->NameLine, {"c.kvr"}, old->TrailerRecords));
     }
     // The kept record with a comma came back as two; each rewrite added one empty record.
-    QCOMPARE(contentsOf(model::DatenFile),
+    QCOMPARE(ContentsOf(model::DatenFile),
              QByteArray("Spieler 1\rc.kvr\rENDE\rp\r\nq\r\n\r\n\r\n\r\n"));
 }
 
@@ -420,18 +400,18 @@ void tst_LevelListFile::recreatedFileReadsBack()
 
 void tst_LevelListFile::writersReplaceFile()
 {
-    writeFile(model::DatenFile, QByteArray(5000, 'x'));
+    WriteFile(model::DatenFile, QByteArray(5000, 'x'));
     QVERIFY(model::WriteRecreate({"a.kvr"}));
-    QCOMPARE(contentsOf(model::DatenFile), q(model::RecreateBytes({"a.kvr"})));
+    QCOMPARE(ContentsOf(model::DatenFile), q(model::RecreateBytes({"a.kvr"})));
     QVERIFY(model::WriteFactory());
-    QCOMPARE(contentsOf(model::DatenFile), Factory);
+    QCOMPARE(ContentsOf(model::DatenFile), Factory);
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"DATEN.DAT"}));
 }
 
 void tst_LevelListFile::writersFailOnFolder()
 {
     fs::create_directory(model::DatenFile);
-    writeFile(model::DatenFile / "inside", "kept");
+    WriteFile(model::DatenFile / "inside", "kept");
     std::string error;
     QVERIFY(!model::WriteFactory(model::DatenFile, &error));
     QVERIFY(!error.empty());
@@ -442,13 +422,13 @@ void tst_LevelListFile::writersFailOnFolder()
     QVERIFY(!model::WriteRewrite("N", {"a.kvr"}, {}, model::DatenFile, &error));
     QVERIFY(!error.empty());
     QVERIFY(fs::is_directory(model::DatenFile));
-    QCOMPARE(contentsOf(model::DatenFile / "inside"), QByteArray("kept"));
+    QCOMPARE(ContentsOf(model::DatenFile / "inside"), QByteArray("kept"));
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"DATEN.DAT"}));
 }
 
 void tst_LevelListFile::writeAfterFailedRead()
 {
-    writeFile(model::DatenFile, "NoName\ra.kvr\r");
+    WriteFile(model::DatenFile, "NoName\ra.kvr\r");
     QVERIFY(!model::ReadForRewrite());
     QVERIFY(model::WriteRecreate({"b.kvr"}));
     QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"b.kvr"}));
@@ -486,13 +466,13 @@ void tst_LevelListFile::storableNames()
 void tst_LevelListFile::examples()
 {
     const QDir examples(QStringLiteral(ZIZORAVIR_EXAMPLES_DIR));
-    QCOMPARE(contentsOf(fs::path(examples.filePath("DATEN.DAT").toStdString())), Factory);
+    QCOMPARE(ContentsOf(fs::path(examples.filePath("DATEN.DAT").toStdString())), Factory);
 
     const QStringList levels = examples.entryList({"*.KVR"}, QDir::Files | QDir::CaseSensitive);
     QVERIFY(levels.size() >= 3);
     for (const QString &name : levels) {
         QCOMPARE(name, name.toUpper());
-        const QByteArray bytes = contentsOf(examples.filePath(name).toStdString());
+        const QByteArray bytes = ContentsOf(examples.filePath(name).toStdString());
         QVERIFY2(bytes.endsWith("\r\n"), qPrintable(name));
         // Each wall cell in ascending order followed by a lone CR; the start cells stay free.
         const QList<QByteArray> items = bytes.chopped(2).split('\r');
