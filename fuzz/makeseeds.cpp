@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -40,9 +41,9 @@ int main(int argc, char *argv[])
 
     ok &= write(lists / "factory.DAT", model::FactoryBytes());
     ok &= write(lists / "recreated.DAT", model::RecreateBytes({"A.KVR", "b.kvr"}));
-    model::RecordList trailer;
-    for (const char *record : {"---LEER---0", "x,y", ""})
-        trailer.Append(record);
-    ok &= write(lists / "rewritten.DAT", model::RewriteBytes("NoName", {"RAUM1.KVR"}, trailer));
+    std::istringstream old("NoName\rA.KVR\rENDE\r---LEER---0\r\nx,y\r\n\r\n");
+    std::ostringstream rewritten;
+    ok &= model::WriteRewrite(old, {"RAUM1.KVR"}, rewritten)
+            && write(lists / "rewritten.DAT", rewritten.str());
     return ok ? 0 : 1;
 }

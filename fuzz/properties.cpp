@@ -3,6 +3,7 @@
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -54,6 +55,14 @@ model::LevelGrid readPlainly(std::string_view bytes)
     return grid;
 }
 
+/** The first record as the record rules say: spaces skipped, up to a comma, CR or LF. */
+std::string firstRecordPlainly(std::string_view bytes)
+{
+    const std::size_t begin = std::min(bytes.find_first_not_of(' '), bytes.size());
+    const std::size_t end = std::min(bytes.find_first_of(",\r\n", begin), bytes.size());
+    return std::string(bytes.substr(begin, end - begin));
+}
+
 std::vector<std::string> strings(const model::RecordList &records)
 {
     return std::vector<std::string>(records.begin(), records.end());
@@ -78,32 +87,34 @@ std::string CheckLevelFile(std::string_view bytes)
 std::string CheckLevelList(std::string_view bytes)
 {
     std::istringstream forNames {std::string(bytes)};
-    std::istringstream forRewrite {std::string(bytes)};
     const auto names = model::ReadLevelNames(forNames);
-    const auto list = model::ReadForRewrite(forRewrite);
     if (bytes.empty())
-        return names || list ? "an empty file is read as a level list" : "";
+        return names ? "an empty file is read as a level list" : "";
     if (!names)
         return "a file of some bytes has no level list";
-    if (!list)
-        return {}; // no "ENDE": nothing to rewrite
 
     const std::vector<std::string> chosen = strings(*names);
-    const std::string rewritten = model::RewriteBytes(list->NameLine, chosen, list->TrailerRecords);
+    std::istringstream old {std::string(bytes)};
+    std::ostringstream rewrite;
+    if (!model::WriteRewrite(old, chosen, rewrite))
+        return {}; // no "ENDE": nothing to rewrite
+    const std::string rewritten = rewrite.str();
+    if (rewritten.rfind(firstRecordPlainly(bytes) + '\r', 0) != 0)
+        return "a rewritten file does not begin with the old first record";
     std::istringstream namesAgainIn(rewritten);
-    std::istringstream listAgainIn(rewritten);
     const auto namesAgain = model::ReadLevelNames(namesAgainIn);
-    const auto listAgain = model::ReadForRewrite(listAgainIn);
-    if (!namesAgain || !listAgain)
+    if (!namesAgain)
         return "a rewritten file cannot be read";
     if (strings(*namesAgain) != chosen)
         return "a rewritten file lists other names";
-    if (listAgain->NameLine != list->NameLine)
-        return "a rewritten file has another first record";
-    model::RecordList expectedTrailer = list->TrailerRecords;
-    expectedTrailer.Append("");
-    if (!(listAgain->TrailerRecords == expectedTrailer))
-        return "a rewritten file's trailer is not the old one plus one empty record";
+    // Read again, the rewritten file has the same first record and trailer records plus the
+    // empty one its last line end makes; so a second rewrite adds one line end and no more.
+    std::istringstream rewrittenIn(rewritten);
+    std::ostringstream again;
+    if (!model::WriteRewrite(rewrittenIn, chosen, again))
+        return "a rewritten file cannot be rewritten";
+    if (again.str() != rewritten + "\r\n")
+        return "a second rewrite changes more than the one empty record it adds";
     return {};
 }
 

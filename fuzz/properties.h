@@ -17,7 +17,7 @@ std::string CheckLevelFile(std::string_view bytes);
 
 /**
  * DATEN.DAT from any bytes: the names listed, written back by a rewrite, read back as the same
- * names, the same first record, and the same trailer records plus one empty record.
+ * names after the same first record, and a second rewrite adds only one empty trailer record.
  */
 std::string CheckLevelList(std::string_view bytes);
 

@@ -2,7 +2,8 @@
 
 #include "filechooser.h"
 #include "launcher.h"
-#include "model/filereplace.h"
+#include "files/inputfile.h"
+#include "files/replacefile.h"
 #include "model/levelfile.h"
 #include "model/levelgrid.h"
 #include "ui/paths.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace editor {
@@ -70,25 +70,15 @@ void FileCommands::saveLevel()
             mPrompter.inform(NoteTitle, QStringLiteral("Die Erweiterung muß KVR sein!"));
             continue;
         }
-        if (!writeLevelFile(*name)) {
+        // The old file stays as it was unless the new one was written completely; only a level
+        // file is replaced, never a folder, a device or a pipe of that name.
+        if (!files::ReplaceFile(*name, model::WriteLevel(mGrid))) {
             mPrompter.inform(ErrorTitle,
                              QStringLiteral("Die Datei ") + *name
                                      + QStringLiteral(" konnte nicht gespeichert werden."));
         }
         return;
     }
-}
-
-bool FileCommands::writeLevelFile(const QString &name)
-{
-    const fs::path path = ui::ToFsPath(name);
-    std::error_code ec;
-    // Only a level file is replaced: never a folder, a device or a pipe of that name.
-    const fs::file_status target = fs::status(path, ec);
-    if (fs::exists(target) && !fs::is_regular_file(target))
-        return false;
-    // The old file stays as it was unless the new one was written completely.
-    return model::ReplaceFile(path, model::WriteLevel(mGrid));
 }
 
 void FileCommands::loadLevel()
@@ -98,30 +88,29 @@ void FileCommands::loadLevel()
         if (!name)
             return;
 
-        const fs::path path = ui::ToFsPath(*name);
-        const QString notFound = QStringLiteral("Die Datei ") + *name
-                + QStringLiteral(" wurde nicht gefunden. Wählen sie bitte eine andere aus.");
         // A folder, a device or a pipe is no level file; reading one would empty the field and
-        // then read nothing, or never end.
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) {
-            mPrompter.inform(ErrorTitle, notFound);
+        // then read nothing, or never end. It is opened before the field is emptied, so that a
+        // file that cannot be read keeps the level being edited.
+        files::InputFile file(*name);
+        if (file.state() == files::InputFile::State::NotAFile) {
+            mPrompter.inform(ErrorTitle,
+                             QStringLiteral("Die Datei ") + *name
+                                     + QStringLiteral(" wurde nicht gefunden. Wählen sie bitte "
+                                                      "eine andere aus."));
             continue;
         }
         if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
             mPrompter.inform(NoteTitle, QStringLiteral("Die Erweiterung muß KVR sein!"));
             continue;
         }
-        // Opened before the field is emptied, so that a file that cannot be read keeps the
-        // level being edited.
-        std::ifstream file(path, std::ios::binary);
-        if (!file.is_open()) {
-            mPrompter.inform(ErrorTitle, notFound);
+        if (!file.isOpen()) {
+            mPrompter.inform(ErrorTitle,
+                             QStringLiteral("Die Datei ") + *name
+                                     + QStringLiteral(" konnte nicht gelesen werden."));
             continue;
         }
         mGrid.ClearAll();
         model::ReadLevel(file, mGrid);
-        file.close();
         if (mRedrawGrid)
             mRedrawGrid();
         return;

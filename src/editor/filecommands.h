@@ -45,7 +45,6 @@ public:
 
 private:
     std::optional<QString> askName(bool saving);
-    bool writeLevelFile(const QString &name);
 
     ui::Prompter &mPrompter;
     model::LevelGrid &mGrid;

@@ -1,5 +1,6 @@
 #include "selectionwindow.h"
 
+#include "listfile.h"
 #include "windowparts.h"
 #include "model/levellistfile.h"
 #include "ui/prompter.h"
@@ -135,8 +136,7 @@ void SelectionWindow::finish()
         mPrompter.inform(HintTitle, QStringLiteral("Du must mindestens eine Datei auswählen!"));
         return;
     }
-    const std::optional<model::LevelList> old = model::ReadForRewrite();
-    if (old && model::WriteRewrite(old->NameLine, mPickedNames, old->TrailerRecords)) {
+    if (WriteRewrite(mPickedNames)) {
         mPrompter.inform(HintTitle, QStringLiteral("Änderung wurde abgespeichert."));
         cancel();
         return;
@@ -145,7 +145,7 @@ void SelectionWindow::finish()
                             QStringLiteral("Datei konnte nicht richtig gelesen werden. Soll eine "
                                            "neue Datei erstellt werden?")))
         return;
-    if (!model::WriteRecreate(mPickedNames)) {
+    if (!WriteRecreate(mPickedNames)) {
         // The picks stay, so the user can free the way and try again.
         mPrompter.inform(QStringLiteral("Fehler"),
                          QStringLiteral("Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"));

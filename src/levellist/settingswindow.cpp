@@ -1,8 +1,8 @@
 #include "settingswindow.h"
 
 #include "selectionwindow.h"
+#include "listfile.h"
 #include "windowparts.h"
-#include "model/levellistfile.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
 #include "ui/windows1252.h"
@@ -71,7 +71,7 @@ void SettingsWindow::showEvent(QShowEvent *event)
 void SettingsWindow::showList()
 {
     mList->clear();
-    const std::optional<model::RecordList> names = model::ReadLevelNames();
+    const std::optional<model::RecordList> names = ReadLevelNames();
     if (!names) {
         mList->setText(
                 QStringLiteral("Fehler: Die Datei DATEN.DAT konnte nicht gefunden/geöffnet/gelesen "
@@ -117,7 +117,7 @@ void SettingsWindow::restoreFactory()
                                            "wiederherstellen? (Die aktuellen Einstellungen gehen "
                                            "dabei verloren!)")))
         return;
-    if (!model::WriteFactory()) {
+    if (!WriteFactory()) {
         mPrompter.inform(QStringLiteral("Fehler"),
                          QStringLiteral("Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"));
         return;

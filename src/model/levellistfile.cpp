@@ -1,17 +1,11 @@
 #include "levellistfile.h"
 
-#include "filereplace.h"
-
+#include <algorithm>
 #include <array>
-#include <cstdint>
-#include <fstream>
 #include <istream>
 #include <new>
-#include <system_error>
 
 namespace model {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,6 +40,8 @@ void RecordList::Append(std::string_view record)
     ++mCount;
 }
 
+namespace {
+
 /**
  * Splits DATEN.DAT into records while streaming it in chunks. A record ends at a comma, a CR, a
  * CR LF (one boundary), a lone LF or the end of the file; spaces before a record are skipped and
@@ -60,73 +56,58 @@ public:
         : mIn(in)
     { }
 
-    /** Reads the next record and appends its bytes to `out`. */
-    Step Next(std::string &out)
+    /**
+     * Reads the next record and hands its bytes to `keep` in pieces, as they come, so that a
+     * record of any length needs no more memory than what `keep` makes of it.
+     */
+    template<typename Keep>
+    Step next(Keep &&keep)
     {
         bool started = false; // skipped spaces count: a line of spaces is an empty record
         bool inRecord = false;
         for (;;) {
             if (mPos == mLength && !fill())
                 return mFailed ? Step::Failed : started ? Step::Record : Step::End;
-            const char byte = mBuffer[mPos++];
+            const char *begin = mBuffer.data() + mPos;
+            const char *const end = mBuffer.data() + mLength;
             if (mAfterCr) {
                 mAfterCr = false;
-                if (byte == '\n')
+                if (*begin == '\n') {
+                    ++mPos;
                     continue; // the LF of a CR LF ends nothing more
+                }
             }
-            switch (byte) {
-            case '\r':
-                mAfterCr = true;
-                return Step::Record;
-            case '\n':
-            case ',':
-                return Step::Record;
-            case ' ':
-                started = true;
-                if (inRecord)
-                    out.push_back(byte);
-                break;
-            default:
+            if (!inRecord) {
+                const char *const first = begin;
+                while (begin != end && *begin == ' ')
+                    ++begin;
+                started = started || begin != first;
+                mPos = std::size_t(begin - mBuffer.data());
+                if (begin == end)
+                    continue;
+            }
+            const char *const stop = std::find_if(
+                    begin, end, [](char c) { return c == '\r' || c == '\n' || c == ','; });
+            if (stop != begin) {
                 started = inRecord = true;
-                out.push_back(byte);
+                keep(std::string_view(begin, std::size_t(stop - begin)));
             }
+            mPos = std::size_t(stop - mBuffer.data());
+            if (stop == end)
+                continue;
+            ++mPos;
+            mAfterCr = *stop == '\r';
+            return Step::Record;
         }
     }
 
-    /** Appends every remaining record to `list`; false on a read failure. */
-    bool ReadRest(RecordList &list)
+    /** Reads past the next record. */
+    Step skip()
     {
-        // Kept records take about the bytes still to read: room for them at once spares the
-        // copies of a growing string, which would need twice the file's size at the last step.
-        if (const std::uintmax_t rest = bytesLeft(); rest < list.mBytes.max_size() / 2)
-            list.mBytes.reserve(list.mBytes.size() + std::size_t(rest));
-        for (;;) {
-            switch (Next(list.mBytes)) {
-            case Step::Failed:
-                return false;
-            case Step::End:
-                return true;
-            case Step::Record:
-                list.mBytes += CrLf;
-                ++list.mCount;
-            }
-        }
+        return next([](std::string_view) {});
     }
 
 private:
-    /** What is left to read, where the stream can tell; 0 where it cannot (a pipe). */
-    std::uintmax_t bytesLeft()
-    {
-        const std::istream::pos_type here = mIn.tellg();
-        if (here == std::istream::pos_type(-1) || !mIn.seekg(0, std::ios::end))
-            return 0;
-        const std::istream::pos_type end = mIn.tellg();
-        mIn.seekg(here);
-        if (end < here)
-            return 0;
-        return std::uintmax_t(end - here) + (mLength - mPos);
-    }
-
     bool fill()
     {
         mPos = mLength = 0;
@@ -150,26 +131,40 @@ private:
     bool mFailed = false;
 };
 
-std::optional<RecordList> ReadLevelNames(const fs::path &path)
+/** Whether a record handed over in pieces is exactly "ENDE", holding no more of it than that. */
+class EndRecordMatch
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
-        return std::nullopt;
-    return ReadLevelNames(file);
-}
+public:
+    void operator()(std::string_view piece)
+    {
+        if (piece.size() > EndRecord.size() - std::min(mLength, EndRecord.size())) {
+            mLength = EndRecord.size() + 1;
+            return;
+        }
+        mMatches = mMatches && EndRecord.substr(mLength, piece.size()) == piece;
+        mLength += piece.size();
+    }
+    bool matches() const { return mMatches && mLength == EndRecord.size(); }
+
+private:
+    std::size_t mLength = 0;
+    bool mMatches = true;
+};
+
+} // namespace
 
 std::optional<RecordList> ReadLevelNames(std::istream &file)
 {
     using Step = LevelListReader::Step;
     try {
         LevelListReader reader(file);
-        std::string record;
-        if (reader.Next(record) != Step::Record)
-            return std::nullopt; // no first record: missing, unreadable or empty
+        if (reader.skip() != Step::Record)
+            return std::nullopt; // no first record: unreadable or empty
         RecordList names;
+        std::string record;
         for (;;) {
             record.clear();
-            switch (reader.Next(record)) {
+            switch (reader.next([&record](std::string_view piece) { record += piece; })) {
             case Step::Failed:
                 return std::nullopt;
             case Step::End:
@@ -185,51 +180,42 @@ std::optional<RecordList> ReadLevelNames(std::istream &file)
     }
 }
 
-std::optional<LevelList> ReadForRewrite(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
-        return std::nullopt;
-    return ReadForRewrite(file);
-}
-
-std::optional<LevelList> ReadForRewrite(std::istream &file)
+bool WriteRewrite(std::istream &oldFile, const std::vector<std::string> &chosenNames,
+                  std::ostream &newFile)
 {
     using Step = LevelListReader::Step;
-    try {
-        LevelListReader reader(file);
-        LevelList list;
-        if (reader.Next(list.NameLine) != Step::Record)
-            return std::nullopt;
-        std::string record;
-        do {
-            record.clear();
-            if (reader.Next(record) != Step::Record)
-                return std::nullopt; // the end came before "ENDE", or reading failed
-        } while (record != EndRecord);
-        if (!reader.ReadRest(list.TrailerRecords))
-            return std::nullopt;
-        return list;
-    } catch (const std::bad_alloc &) {
-        return std::nullopt;
-    }
-}
+    LevelListReader reader(oldFile);
+    const auto copy = [&newFile](std::string_view piece) {
+        newFile.write(piece.data(), std::streamsize(piece.size()));
+    };
+    if (reader.next(copy) != Step::Record)
+        return false; // no first record: unreadable or empty
+    newFile << '\r';
+    for (const std::string &name : chosenNames)
+        newFile << name << '\r';
+    newFile << EndRecord << '\r';
 
-std::string RewriteBytes(std::string_view nameLine, const std::vector<std::string> &chosenNames,
-                         const RecordList &trailer)
-{
-    std::string bytes;
-    bytes += nameLine;
-    bytes += '\r';
-    for (const std::string &name : chosenNames) {
-        bytes += name;
-        bytes += '\r';
+    // The old level names are dropped; without an "ENDE" after them there is nothing to keep.
+    for (;;) {
+        EndRecordMatch end;
+        if (reader.next(end) != Step::Record)
+            return false;
+        if (end.matches())
+            break;
     }
-    bytes += EndRecord;
-    bytes += '\r';
-    bytes += trailer.Bytes();
-    bytes += CrLf;
-    return bytes;
+    for (;;) {
+        switch (reader.next(copy)) {
+        case Step::Failed:
+            return false;
+        case Step::End:
+            newFile << CrLf;
+            return bool(newFile);
+        case Step::Record:
+            newFile << CrLf;
+            if (!newFile)
+                return false;
+        }
+    }
 }
 
 std::string RecreateBytes(const std::vector<std::string> &chosenNames)
@@ -256,41 +242,6 @@ std::string FactoryBytes()
     for (int i = 0; i < 10; ++i)
         bytes += "---LEER---0\r\n";
     return bytes;
-}
-
-namespace {
-
-template<typename Build>
-bool writeBuilt(const fs::path &path, std::string *error, Build build)
-{
-    std::string bytes;
-    try {
-        bytes = build();
-    } catch (const std::bad_alloc &) {
-        if (error)
-            *error = "not enough memory";
-        return false;
-    }
-    return ReplaceFile(path, bytes, error);
-}
-
-} // namespace
-
-bool WriteRewrite(std::string_view nameLine, const std::vector<std::string> &chosenNames,
-                  const RecordList &trailer, const fs::path &path, std::string *error)
-{
-    return writeBuilt(path, error, [&] { return RewriteBytes(nameLine, chosenNames, trailer); });
-}
-
-bool WriteRecreate(const std::vector<std::string> &chosenNames, const fs::path &path,
-                   std::string *error)
-{
-    return writeBuilt(path, error, [&] { return RecreateBytes(chosenNames); });
-}
-
-bool WriteFactory(const fs::path &path, std::string *error)
-{
-    return writeBuilt(path, error, [] { return FactoryBytes(); });
 }
 
 bool IsStorableName(std::string_view name)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +12,7 @@
 namespace model {
 
 /** The game's level list, always in the current folder under this bare name. */
-inline const std::filesystem::path DatenFile {"DATEN.DAT"};
+inline constexpr char DatenFile[] = "DATEN.DAT";
 
 /**
  * Records of DATEN.DAT kept as the bytes read. They are stored the way a rewrite writes them
@@ -61,50 +61,29 @@ public:
     bool operator==(const RecordList &) const = default;
 
 private:
-    friend class LevelListReader;
     std::string mBytes;
     std::size_t mCount = 0;
 };
 
-/** DATEN.DAT as a rewrite needs it: what comes before and after the level names. */
-struct LevelList
-{
-    std::string NameLine;
-    RecordList TrailerRecords;
-};
-
 /**
- * The level names of the file: every record after the first up to "ENDE" (or to the end of the
- * file when it has no "ENDE"). Nothing for a missing, unreadable or empty file.
+ * The level names of the file, opened in binary mode: every record after the first up to "ENDE"
+ * (or to the end of the file when it has no "ENDE"). The first record is read past, not kept, so
+ * memory follows the names, not the file. Nothing for an unreadable or empty file.
  */
-std::optional<RecordList> ReadLevelNames(const std::filesystem::path &path = DatenFile);
-/** The same from a stream opened in binary mode, e.g. bytes already in memory. */
 std::optional<RecordList> ReadLevelNames(std::istream &file);
 
 /**
- * The first record and every record after the first "ENDE". Nothing for a missing, unreadable
- * or empty file, and for a file without "ENDE".
+ * Writes the file anew from the old one: the old first record, the chosen names, "ENDE", and every
+ * record after the old file's first "ENDE", each followed by CR LF, then CR LF. The kept records
+ * are copied as they are read, so memory does not grow with the file. False when the old file is
+ * empty or has no "ENDE", or reading or writing fails; what was written then is to be dropped.
  */
-std::optional<LevelList> ReadForRewrite(const std::filesystem::path &path = DatenFile);
-/** The same from a stream opened in binary mode, e.g. bytes already in memory. */
-std::optional<LevelList> ReadForRewrite(std::istream &file);
-
-/** The kept first record, the chosen names, "ENDE", the kept trailer records. */
-std::string RewriteBytes(std::string_view nameLine, const std::vector<std::string> &chosenNames,
-                         const RecordList &trailer);
+bool WriteRewrite(std::istream &oldFile, const std::vector<std::string> &chosenNames,
+                  std::ostream &newFile);
 /** A new file around the chosen names, with the game's default first record and trailer. */
 std::string RecreateBytes(const std::vector<std::string> &chosenNames);
 /** The file as the game ships it: 327 bytes listing raum1.kvr to raum16.kvr. */
 std::string FactoryBytes();
-
-// The writers replace the file only once its new contents are complete; on failure they return
-// false and, if `error` is given, say what failed.
-bool WriteRewrite(std::string_view nameLine, const std::vector<std::string> &chosenNames,
-                  const RecordList &trailer, const std::filesystem::path &path = DatenFile,
-                  std::string *error = nullptr);
-bool WriteRecreate(const std::vector<std::string> &chosenNames,
-                   const std::filesystem::path &path = DatenFile, std::string *error = nullptr);
-bool WriteFactory(const std::filesystem::path &path = DatenFile, std::string *error = nullptr);
 
 /**
  * Whether a level file name comes back from the file as the same single record: it must hold

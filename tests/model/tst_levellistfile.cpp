@@ -3,11 +3,9 @@
 #include "testfiles.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -18,7 +16,6 @@ namespace {
 using Records = QList<QByteArray>;
 using testsupport::ContentsOf;
 using testsupport::Factory;
-using testsupport::WriteFile;
 
 const QByteArray TenEmptySlots = "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
                                  "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
@@ -76,6 +73,24 @@ QByteArray q(const std::string &bytes)
     return QByteArray::fromStdString(bytes);
 }
 
+std::optional<model::RecordList> readNames(const QByteArray &file)
+{
+    std::istringstream in(file.toStdString());
+    return model::ReadLevelNames(in);
+}
+
+const QByteArray NoRewrite = "(no rewrite)";
+
+/** The rewrite of `file` with these picks, or NoRewrite when the rewrite fails. */
+QByteArray rewriteOf(const QByteArray &file, const Records &chosen)
+{
+    std::istringstream in(file.toStdString());
+    std::ostringstream out;
+    if (!model::WriteRewrite(in, toNames(chosen), out))
+        return NoRewrite;
+    return q(out.str());
+}
+
 } // namespace
 
 class tst_LevelListFile : public QObject
@@ -83,18 +98,14 @@ class tst_LevelListFile : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void recordList();
     void readLevelNames_data();
     void readLevelNames();
-    void readForRewrite_data();
-    void readForRewrite();
-    void readersFailWithoutFile_data();
-    void readersFailWithoutFile();
+    void rewrite_data();
+    void rewrite();
     void crLfSplitAcrossChunks();
     void manyTrailerRecords();
+    void readErrorFailsReaders();
 
     void factoryBytes();
     void rewriteBytes_data();
@@ -104,32 +115,11 @@ private slots:
     void rewriteOfFactoryFile();
     void eachRewriteAddsOneEmptyRecord();
     void recreatedFileReadsBack();
-    void writersReplaceFile();
-    void writersFailOnFolder();
-    void writeAfterFailedRead();
 
     void storableNames_data();
     void storableNames();
     void examples();
-
-private:
-    std::unique_ptr<QTemporaryDir> mDir;
-    QString mPreviousFolder;
 };
-
-void tst_LevelListFile::init()
-{
-    mDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(mDir->isValid());
-    mPreviousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(mDir->path()));
-}
-
-void tst_LevelListFile::cleanup()
-{
-    QDir::setCurrent(mPreviousFolder);
-    mDir.reset();
-}
 
 void tst_LevelListFile::recordList()
 {
@@ -195,14 +185,13 @@ void tst_LevelListFile::readLevelNames()
     QFETCH(bool, readable);
     QFETCH(Records, names);
 
-    WriteFile(model::DatenFile, file);
-    const std::optional<model::RecordList> read = model::ReadLevelNames();
+    const std::optional<model::RecordList> read = readNames(file);
     QCOMPARE(read.has_value(), readable);
     if (read)
         QCOMPARE(toRecords(*read), names);
 }
 
-void tst_LevelListFile::readForRewrite_data()
+void tst_LevelListFile::rewrite_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("readable");
@@ -235,45 +224,19 @@ void tst_LevelListFile::readForRewrite_data()
                                         << QByteArray("\"q") << Records({QByteArray("\"x\0", 3)});
 }
 
-void tst_LevelListFile::readForRewrite()
+void tst_LevelListFile::rewrite()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, readable);
     QFETCH(QByteArray, nameLine);
     QFETCH(Records, trailer);
 
-    WriteFile(model::DatenFile, file);
-    const std::optional<model::LevelList> read = model::ReadForRewrite();
-    QCOMPARE(read.has_value(), readable);
-    if (read) {
-        QCOMPARE(q(read->NameLine), nameLine);
-        QCOMPARE(toRecords(read->TrailerRecords), trailer);
-    }
-}
-
-void tst_LevelListFile::readersFailWithoutFile_data()
-{
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("missing file") << false;
-    QTest::newRow("folder named DATEN.DAT") << true;
-}
-
-void tst_LevelListFile::readersFailWithoutFile()
-{
-    QFETCH(bool, folder);
-    if (folder) {
-        fs::create_directory(model::DatenFile);
-        WriteFile(model::DatenFile / "inside", "NoName\rENDE\r");
-    }
-    QVERIFY(!model::ReadLevelNames());
-    QVERIFY(!model::ReadForRewrite());
-    // Another path works just the same.
-    const fs::path other = fs::path("sub") / "DATEN.DAT";
-    QVERIFY(!model::ReadLevelNames(other));
-    fs::create_directory("sub");
-    WriteFile(other, "X\ra\rENDE\rt");
-    QCOMPARE(toRecords(*model::ReadLevelNames(other)), Records({"a"}));
-    QCOMPARE(q(model::ReadForRewrite(other)->NameLine), QByteArray("X"));
+    // The kept first record, the picks, ENDE, each kept record with CR LF, and one more CR LF.
+    QByteArray expected = nameLine + "\ra.kvr\rb.kvr\rENDE\r";
+    for (const QByteArray &record : trailer)
+        expected += record + "\r\n";
+    expected += "\r\n";
+    QCOMPARE(rewriteOf(file, {"a.kvr", "b.kvr"}), readable ? expected : NoRewrite);
 }
 
 void tst_LevelListFile::crLfSplitAcrossChunks()
@@ -282,21 +245,56 @@ void tst_LevelListFile::crLfSplitAcrossChunks()
     QByteArray file = "N\r" + QByteArray(64 * 1024 - 3, 'x') + "\r";
     QCOMPARE(file.size(), 64 * 1024);
     file += "\ny\rENDE\r";
-    WriteFile(model::DatenFile, file);
-    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({QByteArray(64 * 1024 - 3, 'x'), "y"}));
+    QCOMPARE(toRecords(*readNames(file)), Records({QByteArray(64 * 1024 - 3, 'x'), "y"}));
+    // The same in the trailer, which a rewrite copies piece by piece.
+    QByteArray trailer = "N\rENDE\r" + QByteArray(64 * 1024 - 8, 'x') + "\r";
+    QCOMPARE(trailer.size(), 64 * 1024);
+    trailer += "\ny";
+    QCOMPARE(rewriteOf(trailer, {"a.kvr"}),
+             "N\ra.kvr\rENDE\r" + QByteArray(64 * 1024 - 8, 'x') + "\r\ny\r\n\r\n");
 }
 
 void tst_LevelListFile::manyTrailerRecords()
 {
-    const QByteArray file =
-            "NoName\ra.kvr\rENDE\r" + QByteArray("---LEER---0\r\n").repeated(100000);
-    WriteFile(model::DatenFile, file);
-    const std::optional<model::LevelList> read = model::ReadForRewrite();
-    QVERIFY(read);
-    QCOMPARE(read->TrailerRecords.size(), std::size_t(100000));
-    // Records read with CR LF are kept in exactly the bytes they took.
-    QCOMPARE(read->TrailerRecords.Bytes().size(), std::size_t(13 * 100000));
-    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"a.kvr"}));
+    const QByteArray records = QByteArray("---LEER---0\r\n").repeated(100000);
+    const QByteArray file = "NoName\ra.kvr\rENDE\r" + records;
+    QCOMPARE(rewriteOf(file, {"b.kvr"}), "NoName\rb.kvr\rENDE\r" + records + "\r\n");
+    QCOMPARE(toRecords(*readNames(file)), Records({"a.kvr"}));
+}
+
+void tst_LevelListFile::readErrorFailsReaders()
+{
+    // A stream whose source fails after some bytes, as a file does on a disk error.
+    class FailingBuffer : public std::streambuf
+    {
+    public:
+        explicit FailingBuffer(std::string bytes)
+            : mBytes(std::move(bytes))
+        { }
+
+    protected:
+        int_type underflow() override
+        {
+            if (mHanded)
+                throw std::ios_base::failure("read error");
+            mHanded = true;
+            setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
+            return traits_type::to_int_type(mBytes[0]);
+        }
+
+    private:
+        std::string mBytes;
+        bool mHanded = false;
+    };
+
+    FailingBuffer forNames("NoName\ra.kvr\rb.kv");
+    std::istream names(&forNames);
+    QVERIFY(!model::ReadLevelNames(names));
+
+    FailingBuffer forRewrite("NoName\ra.kvr\rENDE\rt");
+    std::istream old(&forRewrite);
+    std::ostringstream out;
+    QVERIFY(!model::WriteRewrite(old, {"c.kvr"}, out));
 }
 
 void tst_LevelListFile::factoryBytes()
@@ -308,36 +306,39 @@ void tst_LevelListFile::factoryBytes()
 
 void tst_LevelListFile::rewriteBytes_data()
 {
-    QTest::addColumn<QByteArray>("nameLine");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<Records>("chosen");
-    QTest::addColumn<Records>("trailer");
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("factory trailer, two picks")
-            << QByteArray("NoName") << Records({"a.kvr", "b.kvr"}) << repeated("---LEER---0", 10)
+            << Factory << Records({"a.kvr", "b.kvr"})
             << QByteArray("NoName\ra.kvr\rb.kvr\rENDE\r" + TenEmptySlots + "\r\n");
-    QTest::newRow("no trailer") << QByteArray("N") << Records({"A.KVR"}) << Records()
+    QTest::newRow("no trailer") << QByteArray("N\rold.kvr\rENDE") << Records({"A.KVR"})
                                 << QByteArray("N\rA.KVR\rENDE\r\r\n");
-    QTest::newRow("empty name line and records")
-            << QByteArray() << Records({"x"}) << Records({"", ""})
-            << QByteArray("\rx\rENDE\r\r\n\r\n\r\n");
+    QTest::newRow("empty name line and records") << QByteArray("\rENDE\r\r\n\r\n") << Records({"x"})
+                                                 << QByteArray("\rx\rENDE\r\r\n\r\n\r\n");
     QTest::newRow("same name three times")
-            << QByteArray("NoName") << Records({"R.KVR", "R.KVR", "R.KVR"}) << Records({"t"})
+            << QByteArray("NoName\rENDE\rt") << Records({"R.KVR", "R.KVR", "R.KVR"})
             << QByteArray("NoName\rR.KVR\rR.KVR\rR.KVR\rENDE\rt\r\n\r\n");
-    QTest::newRow("bytes written as kept")
-            << QByteArray("\"N") << Records({"\xe4.KVR"}) << Records({QByteArray("\0\"", 2)})
-            << raw("\"N\r\xe4.KVR\rENDE\r\0\"\r\n\r\n");
+    QTest::newRow("bytes written as kept") << raw("\"N\rENDE\r\0\"") << Records({"\xe4.KVR"})
+                                           << raw("\"N\r\xe4.KVR\rENDE\r\0\"\r\n\r\n");
+    QTest::newRow("a long first record and trailer record, copied through")
+            << "N" + QByteArray(200000, 'n') + "\rENDE\r" + QByteArray(300000, 't')
+            << Records({"a.kvr"})
+            << "N" + QByteArray(200000, 'n') + "\ra.kvr\rENDE\r" + QByteArray(300000, 't')
+                    + "\r\n\r\n";
+    QTest::newRow("a long old level name, dropped")
+            << "N\r" + QByteArray(200000, 'l') + "\rENDEX\rENDE\rt" << Records({"a.kvr"})
+            << QByteArray("N\ra.kvr\rENDE\rt\r\n\r\n");
 }
 
 void tst_LevelListFile::rewriteBytes()
 {
-    QFETCH(QByteArray, nameLine);
+    QFETCH(QByteArray, file);
     QFETCH(Records, chosen);
-    QFETCH(Records, trailer);
     QFETCH(QByteArray, bytes);
 
-    QCOMPARE(q(model::RewriteBytes(nameLine.toStdString(), toNames(chosen), toRecordList(trailer))),
-             bytes);
+    QCOMPARE(rewriteOf(file, chosen), bytes);
 }
 
 void tst_LevelListFile::recreateBytes_data()
@@ -363,75 +364,31 @@ void tst_LevelListFile::recreateBytes()
 
 void tst_LevelListFile::rewriteOfFactoryFile()
 {
-    QVERIFY(model::WriteFactory());
-    const std::optional<model::LevelList> old = model::ReadForRewrite();
-    QVERIFY(old);
-    QVERIFY(model::WriteRewrite(old->NameLine, {"a.kvr", "b.kvr"}, old->TrailerRecords));
-    QCOMPARE(ContentsOf(model::DatenFile),
-             QByteArray("NoName\ra.kvr\rb.kvr\rENDE\r" + TenEmptySlots + "\r\n"));
-
-    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"a.kvr", "b.kvr"}));
-    const std::optional<model::LevelList> back = model::ReadForRewrite();
-    QCOMPARE(q(back->NameLine), QByteArray("NoName"));
-    QCOMPARE(toRecords(back->TrailerRecords), repeated("---LEER---0", 10) + Records({""}));
+    const QByteArray written = rewriteOf(q(model::FactoryBytes()), {"a.kvr", "b.kvr"});
+    QCOMPARE(written, QByteArray("NoName\ra.kvr\rb.kvr\rENDE\r" + TenEmptySlots + "\r\n"));
+    QCOMPARE(toRecords(*readNames(written)), Records({"a.kvr", "b.kvr"}));
+    // Read back, the rewritten trailer is the ten records and one empty one.
+    QCOMPARE(rewriteOf(written, {"c.kvr"}),
+             QByteArray("NoName\rc.kvr\rENDE\r" + TenEmptySlots + "\r\n\r\n"));
 }
 
 void tst_LevelListFile::eachRewriteAddsOneEmptyRecord()
 {
-    WriteFile(model::DatenFile, "Spieler 1\rx.kvr\rENDE\rp,q\r\n");
-    for (int rewrite = 1; rewrite <= 3; ++rewrite) {
-        const std::optional<model::LevelList> old = model::ReadForRewrite();
-        QVERIFY(old);
-        QVERIFY(model::WriteRewrite(old->NameLine, {"c.kvr"}, old->TrailerRecords));
+    QByteArray file = "Spieler 1\rx.kvr\rENDE\rp,q\r\n";
+    for (int round = 1; round <= 3; ++round) {
+        file = rewriteOf(file, {"c.kvr"});
+        QVERIFY(file != NoRewrite);
     }
     // The kept record with a comma came back as two; each rewrite added one empty record.
-    QCOMPARE(ContentsOf(model::DatenFile),
-             QByteArray("Spieler 1\rc.kvr\rENDE\rp\r\nq\r\n\r\n\r\n\r\n"));
+    QCOMPARE(file, QByteArray("Spieler 1\rc.kvr\rENDE\rp\r\nq\r\n\r\n\r\n\r\n"));
 }
 
 void tst_LevelListFile::recreatedFileReadsBack()
 {
-    QVERIFY(model::WriteRecreate({"a.kvr", "b.kvr"}));
-    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"a.kvr", "b.kvr"}));
-    const std::optional<model::LevelList> back = model::ReadForRewrite();
-    QCOMPARE(q(back->NameLine), QByteArray("NoName"));
-    QCOMPARE(toRecords(back->TrailerRecords), repeated("---LEER---0", 10) + Records({""}));
-}
-
-void tst_LevelListFile::writersReplaceFile()
-{
-    WriteFile(model::DatenFile, QByteArray(5000, 'x'));
-    QVERIFY(model::WriteRecreate({"a.kvr"}));
-    QCOMPARE(ContentsOf(model::DatenFile), q(model::RecreateBytes({"a.kvr"})));
-    QVERIFY(model::WriteFactory());
-    QCOMPARE(ContentsOf(model::DatenFile), Factory);
-    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"DATEN.DAT"}));
-}
-
-void tst_LevelListFile::writersFailOnFolder()
-{
-    fs::create_directory(model::DatenFile);
-    WriteFile(model::DatenFile / "inside", "kept");
-    std::string error;
-    QVERIFY(!model::WriteFactory(model::DatenFile, &error));
-    QVERIFY(!error.empty());
-    error.clear();
-    QVERIFY(!model::WriteRecreate({"a.kvr"}, model::DatenFile, &error));
-    QVERIFY(!error.empty());
-    error.clear();
-    QVERIFY(!model::WriteRewrite("N", {"a.kvr"}, {}, model::DatenFile, &error));
-    QVERIFY(!error.empty());
-    QVERIFY(fs::is_directory(model::DatenFile));
-    QCOMPARE(ContentsOf(model::DatenFile / "inside"), QByteArray("kept"));
-    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"DATEN.DAT"}));
-}
-
-void tst_LevelListFile::writeAfterFailedRead()
-{
-    WriteFile(model::DatenFile, "NoName\ra.kvr\r");
-    QVERIFY(!model::ReadForRewrite());
-    QVERIFY(model::WriteRecreate({"b.kvr"}));
-    QCOMPARE(toRecords(*model::ReadLevelNames()), Records({"b.kvr"}));
+    const QByteArray recreated = q(model::RecreateBytes({"a.kvr", "b.kvr"}));
+    QCOMPARE(toRecords(*readNames(recreated)), Records({"a.kvr", "b.kvr"}));
+    QCOMPARE(rewriteOf(recreated, {"c.kvr"}),
+             QByteArray("NoName\rc.kvr\rENDE\r" + TenEmptySlots + "\r\n\r\n"));
 }
 
 void tst_LevelListFile::storableNames_data()
@@ -458,8 +415,8 @@ void tst_LevelListFile::storableNames()
     QCOMPARE(model::IsStorableName(name.toStdString()), storable);
     if (storable) {
         // What is storable comes back as the one name it was.
-        QVERIFY(model::WriteRecreate({name.toStdString()}));
-        QCOMPARE(toRecords(*model::ReadLevelNames()), Records({name}));
+        QCOMPARE(toRecords(*readNames(q(model::RecreateBytes({name.toStdString()})))),
+                 Records({name}));
     }
 }
 
