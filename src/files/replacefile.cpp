@@ -126,7 +126,8 @@ bool inspect(const QByteArray &target, OldFile &old)
     old.exists = true;
     // Only a regular file is replaced, never a folder, a pipe, a device or a socket; and a file the
     // user made read-only stays as it is, as it would for an editor that wrote in place.
-    return S_ISREG(old.status.st_mode) && ::access(target.constData(), W_OK) == 0;
+    return S_ISREG(old.status.st_mode)
+            && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0;
 }
 
 /** Gives the new file the old one's owner, group and permission bits as far as allowed. */

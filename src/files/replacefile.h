@@ -18,7 +18,8 @@ namespace files {
  *
  * Returns false, with the old file as it was, when anything of that name is no regular file,
  * when the file or its folder cannot be written, when writing or syncing fails (a full disk), or
- * when `write` returns false to give up.
+ * when `write` returns false to give up. Should only the last step fail, the sync of the folder,
+ * the new file is in place but might not survive a power cut: that is a failure too.
  */
 bool ReplaceFile(const QString &name, const std::function<bool(std::ostream &)> &write);
 

@@ -5,13 +5,16 @@
 #include "editor/launcher.h"
 #include "model/levelfile.h"
 #include "gridtesting.h"
+#include "privileges.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
+#include "watchdog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using testsupport::Cancel;
@@ -312,6 +317,8 @@ void tst_FileCommands::failedSaveKeepsOldFile_data()
     QTest::newRow("folder of that name") << "folder";
     QTest::newRow("missing folder") << "missing folder";
     QTest::newRow("read-only file") << "read-only";
+    QTest::newRow("pipe of that name") << "fifo";
+    QTest::newRow("device of that name") << "device";
 }
 
 void tst_FileCommands::failedSaveKeepsOldFile()
@@ -320,24 +327,36 @@ void tst_FileCommands::failedSaveKeepsOldFile()
 
     QString name = at("RAUM.KVR");
     Commands c;
+    testsupport::ObeyFilePermissions permissions;
     if (situation == "folder") {
         QVERIFY(QDir::current().mkdir("RAUM.KVR"));
         testsupport::WriteFile("RAUM.KVR/inside", "kept");
         c.prompter.answer({true}); // something of that name is there: overwrite it
     } else if (situation == "missing folder") {
         name = at("fehlt/RAUM.KVR");
-    } else {
-        if (geteuid() == 0)
-            QSKIP("root may write read-only files");
+    } else if (situation == "read-only") {
+        if (!permissions.holds())
+            QSKIP("root here cannot give up its power over file permissions");
         testsupport::WriteFile("RAUM.KVR", "kept");
         QVERIFY(QFile::setPermissions("RAUM.KVR", QFile::ReadOwner));
         c.prompter.answer({true});
+    } else if (situation == "fifo") {
+        QVERIFY(mkfifo("RAUM.KVR", 0644) == 0);
+        c.prompter.answer({true});
+    } else {
+        if (mknod("RAUM.KVR", S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+        c.prompter.answer({true});
     }
     const QStringList before = entries();
+    const QFileInfo what(at("RAUM.KVR"));
     c.grid.FillAll();
     c.chooser.answer({name});
 
-    c.commands.saveLevel();
+    {
+        testsupport::Watchdog watchdog("saving over a " + situation.toStdString());
+        c.commands.saveLevel();
+    }
 
     // One message, and the command ends: no second dialog.
     QCOMPARE(c.prompter.prompts.size(), situation == "missing folder" ? 1 : 2);
@@ -349,6 +368,8 @@ void tst_FileCommands::failedSaveKeepsOldFile()
         QCOMPARE(contentsOf("RAUM.KVR/inside"), QByteArray("kept"));
     if (situation == "read-only")
         QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("kept"));
+    // Still what it was: no regular file took the place of the pipe or the device.
+    QCOMPARE(QFileInfo(at("RAUM.KVR")).isFile(), what.isFile());
 }
 
 void tst_FileCommands::fullDiskKeepsOldFile()
@@ -423,6 +444,9 @@ void tst_FileCommands::loadLoops_data()
     QTest::newRow("a folder is no level file")
             << QStringList({at("ORDNER.KVR"), Cancel})
             << QList<Prompt>({notFound(at("ORDNER.KVR"))}) << 2 << false;
+    QTest::newRow("a pipe is no level file")
+            << QStringList({at("PIPE.KVR"), Cancel}) << QList<Prompt>({notFound(at("PIPE.KVR"))})
+            << 2 << false;
     QTest::newRow("pattern names ask again without a message")
             << QStringList({at("*.KVR"), at("R?UM.KVR"), at("RAUM.KVR")}) << QList<Prompt>() << 3
             << true;
@@ -442,11 +466,15 @@ void tst_FileCommands::loadLoops()
     testsupport::WriteFile("raum.kvr", SavedLevel);
     testsupport::WriteFile("level", SavedLevel);
     QVERIFY(QDir::current().mkdir("ORDNER.KVR"));
+    QVERIFY(mkfifo("PIPE.KVR", 0644) == 0);
     Commands c;
     c.grid = testsupport::GridWith({2, 10});
     c.chooser.answer(names);
 
-    c.commands.loadLevel();
+    {
+        testsupport::Watchdog watchdog("loading");
+        c.commands.loadLevel();
+    }
 
     QCOMPARE(c.prompter.prompts, prompts);
     QCOMPARE(c.chooser.openAsks, asks);
@@ -458,17 +486,23 @@ void tst_FileCommands::loadLoops()
 
 void tst_FileCommands::unreadableFileKeepsLevel()
 {
-    if (geteuid() == 0)
-        QSKIP("root may read any file");
+    testsupport::ObeyFilePermissions permissions;
+    if (!permissions.holds())
+        QSKIP("root here cannot give up its power over file permissions");
     testsupport::WriteFile("RAUM.KVR", SavedLevel);
-    QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::Permissions()));
+    QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::WriteOwner));
     Commands c;
     c.grid = testsupport::GridWith({10});
     c.chooser.answer({at("RAUM.KVR"), Cancel});
 
     c.commands.loadLevel();
 
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({notFound(at("RAUM.KVR"))}));
+    // The file is there, so it is not "not found": it could not be read, and the dialog comes
+    // again with the level being edited kept.
+    QCOMPARE(c.prompter.prompts,
+             QList<Prompt>({{Prompt::Ok, "Fehler",
+                             "Die Datei " + at("RAUM.KVR") + " konnte nicht gelesen werden."}}));
+    QCOMPARE(c.chooser.openAsks, 2);
     QVERIFY(c.grid == testsupport::GridWith({10}));
     QCOMPARE(c.redraws, 0);
 }

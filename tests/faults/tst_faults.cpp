@@ -9,7 +9,9 @@
 #include "scriptedfilechooser.h"
 #include "gridtesting.h"
 #include "scriptedprompter.h"
+#include "privileges.h"
 #include "testfiles.h"
+#include "watchdog.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -25,6 +27,8 @@
 #include <random>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using testsupport::ContentsOf;
@@ -45,6 +49,9 @@ const Prompt RecreateQuestion {
 const Prompt Saved {Prompt::Ok, "Hinweis", "Änderung wurde abgespeichert."};
 const Prompt ListWriteError {Prompt::Ok, "Fehler",
                              "Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"};
+const Prompt ResetQuestion {Prompt::YesNo, "Originaleinstellungen wiederherstellen",
+                            "Wollen sie wirklich die Originaleinstellungen wiederherstellen? "
+                            "(Die aktuellen Einstellungen gehen dabei verloren!)"};
 
 /** Every file and folder below `folder` with a digest of its bytes. */
 QMap<QString, QByteArray> stateOf(const QString &folder)
@@ -55,8 +62,12 @@ QMap<QString, QByteArray> stateOf(const QString &folder)
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         const QString name = QDir(folder).relativeFilePath(info.filePath());
-        if (info.isDir()) {
+        if (info.isSymLink()) {
+            state[name] = "link to " + info.symLinkTarget().toUtf8();
+        } else if (info.isDir()) {
             state[name] = "folder";
+        } else if (!info.isFile()) {
+            state[name] = "no regular file"; // a pipe or a device: opening it could block
         } else {
             QFile file(info.filePath());
             QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -67,6 +78,24 @@ QMap<QString, QByteArray> stateOf(const QString &folder)
     }
     return state;
 }
+
+/**
+ * Puts a pipe, a link to one, or a device node (as /dev/null) where a file is expected; false
+ * when this process may not make it.
+ */
+bool makeNonFile(const QString &situation, const QString &name)
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (situation == "fifo")
+        return ::mkfifo(native.constData(), 0644) == 0;
+    if (situation == "link to fifo") {
+        const QString pipe = name + QStringLiteral(".pipe");
+        return ::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0 && QFile::link(pipe, name);
+    }
+    return situation == "device" && ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+const char *const CannotMake = "making a pipe or a device node here failed (a device needs root)";
 
 QByteArray garbageWithoutDigits(qsizetype size)
 {
@@ -149,6 +178,10 @@ private slots:
     void levelLists_data();
     void levelLists();
 
+    void levelListWritersRefuseNonFiles_data();
+    void levelListWritersRefuseNonFiles();
+    void unreadableLevelList();
+
     void fullDiskLevelSave();
     void fullDiskLevelListWriters_data();
     void fullDiskLevelListWriters();
@@ -173,6 +206,10 @@ void tst_Faults::levelFiles_data()
     QTest::newRow("missing parent folder")
             << "missing parent" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("missing file") << "missing" << QByteArray() << true << std::vector<int> {77};
+    QTest::newRow("pipe") << "fifo" << QByteArray() << true << std::vector<int> {77};
+    QTest::newRow("link to a pipe")
+            << "link to fifo" << QByteArray() << true << std::vector<int> {77};
+    QTest::newRow("device") << "device" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("0 bytes") << "file" << QByteArray() << false << none;
     QTest::newRow("100 MB of garbage")
             << "file" << garbageWithoutDigits(100 << 20) << false << none;
@@ -210,7 +247,10 @@ void tst_Faults::levelFiles()
         name = work.path() + QStringLiteral("/missing/X.KVR");
     else if (situation == "file")
         WriteFile(name, bytes);
+    else if (situation != "missing" && !makeNonFile(situation, name))
+        QSKIP(CannotMake);
     const auto before = stateOf(work.path());
+    testsupport::Watchdog watchdog("loading from a " + situation.toStdString());
 
     ScriptedPrompter prompter;
     ScriptedChooser chooser;
@@ -243,6 +283,11 @@ void tst_Faults::levelLists_data()
     QTest::newRow("missing") << "missing" << QByteArray() << ListError << QByteArray();
     QTest::newRow("a folder named DATEN.DAT")
             << "folder" << QByteArray() << ListError << QByteArray();
+    QTest::newRow("a pipe named DATEN.DAT") << "fifo" << QByteArray() << ListError << QByteArray();
+    QTest::newRow("a link to a pipe named DATEN.DAT")
+            << "link to fifo" << QByteArray() << ListError << QByteArray();
+    QTest::newRow("a device named DATEN.DAT")
+            << "device" << QByteArray() << ListError << QByteArray();
     QTest::newRow("0 bytes") << "file" << QByteArray() << ListError << QByteArray();
     QTest::newRow("only the first record")
             << "file" << QByteArray("NoName\r\n") << "" << QByteArray();
@@ -284,8 +329,12 @@ void tst_Faults::levelLists()
         QVERIFY(QDir().mkdir("DATEN.DAT"));
     else if (situation == "file")
         WriteFile("DATEN.DAT", bytes);
+    else if (situation != "missing"
+             && !makeNonFile(situation, work.path() + QStringLiteral("/DATEN.DAT")))
+        QSKIP(CannotMake);
     WriteFile("A.KVR", "\r\n");
     const auto before = stateOf(work.path());
+    testsupport::Watchdog watchdog("the level list with a " + situation.toStdString());
 
     LevelListWindows windows;
     QCOMPARE(windows.listShown(), listShown);
@@ -301,6 +350,66 @@ void tst_Faults::levelLists()
         QCOMPARE(ContentsOf("DATEN.DAT"), afterFinish);
         QCOMPARE(QDir().entryList(QDir::Files, QDir::Name), QStringList({"A.KVR", "DATEN.DAT"}));
     }
+}
+
+void tst_Faults::levelListWritersRefuseNonFiles_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("writer");
+
+    for (const char *situation : {"folder", "fifo", "link to fifo", "device"}) {
+        for (const char *writer : {"factory", "recreate"})
+            QTest::addRow("%s, %s", writer, situation) << situation << writer;
+    }
+}
+
+void tst_Faults::levelListWritersRefuseNonFiles()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, writer);
+
+    CurrentFolder work;
+    QVERIFY(work.isValid());
+    if (situation == "folder")
+        QVERIFY(QDir().mkdir("DATEN.DAT"));
+    else if (!makeNonFile(situation, work.path() + QStringLiteral("/DATEN.DAT")))
+        QSKIP(CannotMake);
+    WriteFile("A.KVR", "\r\n");
+    const auto before = stateOf(work.path());
+    testsupport::Watchdog watchdog("writing DATEN.DAT over a " + situation.toStdString());
+
+    LevelListWindows windows;
+    windows.prompter.answer({true});
+    if (writer == "factory") {
+        windows.settings.show();
+        windows.settings.findChild<QPushButton *>("Command4")->click();
+        QCOMPARE(windows.prompter.prompts, QList<Prompt>({ResetQuestion, ListWriteError}));
+    } else {
+        // The rewrite cannot read it and offers a new file; Yes, but that cannot replace it.
+        windows.pickAndFinish("A.KVR");
+        QCOMPARE(windows.prompter.prompts, QList<Prompt>({RecreateQuestion, ListWriteError}));
+    }
+    QCOMPARE(stateOf(work.path()), before);
+}
+
+void tst_Faults::unreadableLevelList()
+{
+    testsupport::ObeyFilePermissions permissions;
+    if (!permissions.holds())
+        QSKIP("root here cannot give up its power over file permissions");
+    CurrentFolder work;
+    QVERIFY(work.isValid());
+    WriteFile("DATEN.DAT", testsupport::Factory);
+    QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::WriteOwner));
+    WriteFile("A.KVR", "\r\n");
+
+    LevelListWindows windows;
+    QCOMPARE(windows.listShown(), ListError);
+    windows.prompter.answer({false});
+    windows.pickAndFinish("A.KVR");
+    QCOMPARE(windows.prompter.prompts, QList<Prompt> {RecreateQuestion});
+    QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(ContentsOf("DATEN.DAT"), testsupport::Factory);
 }
 
 void tst_Faults::fullDiskLevelSave()
@@ -339,11 +448,8 @@ void tst_Faults::fullDiskLevelListWriters_data()
     QTest::addColumn<QList<Prompt>>("prompts");
 
     const QByteArray readable = "NoName\r\na.kvr\r\nENDE\r\n" + QByteArray(3000, 'x') + "\r\n";
-    const Prompt resetQuestion {Prompt::YesNo, "Originaleinstellungen wiederherstellen",
-                                "Wollen sie wirklich die Originaleinstellungen wiederherstellen? "
-                                "(Die aktuellen Einstellungen gehen dabei verloren!)"};
     QTest::newRow("factory reset")
-            << "factory" << readable << QList<Prompt> {resetQuestion, ListWriteError};
+            << "factory" << readable << QList<Prompt> {ResetQuestion, ListWriteError};
     QTest::newRow("rewrite") << "rewrite" << readable << QList<Prompt> {RecreateQuestion};
     QTest::newRow("recreate") << "recreate" << QByteArray("NoName\r\nno end\r\n")
                               << QList<Prompt> {RecreateQuestion, ListWriteError};

@@ -1,17 +1,19 @@
 // A writer killed while it writes leaves the old file or the new one, byte for byte: never a
-// mix of both, never a shortened or an empty file.
-#include "model/filereplace.h"
+// mix of both, never a shortened or an empty file, and no half-written file beside it.
+#include "files/inputfile.h"
+#include "files/replacefile.h"
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
 
 #include "testfiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -20,17 +22,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-/** DATEN.DAT trailer records enough for a rewrite to take a while to write. */
-model::RecordList manyRecords()
+/** A DATEN.DAT with trailer records enough for a rewrite to take a while to write. */
+std::string manyRecords()
 {
-    model::RecordList trailer;
+    std::string file = "NoName\rX.KVR\rENDE\r";
     for (int i = 0; i < 400000; ++i)
-        trailer.Append("---LEER---" + std::to_string(i));
-    return trailer;
+        file += "---LEER---" + std::to_string(i) + "\r\n";
+    return file;
 }
 
 } // namespace
@@ -57,45 +57,43 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
     QFETCH(QString, writer);
 
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const fs::path target = fs::path(dir.path().toStdString()) / "TARGET";
+    QTemporaryDir sourceDir;
+    QVERIFY(dir.isValid() && sourceDir.isValid());
+    const QString target = dir.path() + "/TARGET";
     const std::string old = "the old contents\r\n";
 
     // The child writes one version after the other, without end, until it is killed.
     std::string first, second;
-    std::function<void()> writeFirst, writeSecond;
-    if (writer == "level") {
+    std::function<void()> writeFirst;
+    if (writer == "level" || writer == "large") {
         model::LevelGrid full;
         full.FillAll();
-        first = model::WriteLevel(full);
-        second = model::WriteLevel(model::LevelGrid());
+        first = writer == "level" ? model::WriteLevel(full) : std::string(16 << 20, '1');
+        second = writer == "level" ? model::WriteLevel(model::LevelGrid())
+                                   : std::string(12 << 20, '2');
         writeFirst = [&] {
-            model::ReplaceFile(target, first);
-        };
-        writeSecond = [&] {
-            model::ReplaceFile(target, second);
-        };
-    } else if (writer == "large") {
-        first = std::string(16 << 20, '1');
-        second = std::string(12 << 20, '2');
-        writeFirst = [&] {
-            model::ReplaceFile(target, first);
-        };
-        writeSecond = [&] {
-            model::ReplaceFile(target, second);
+            files::ReplaceFile(target, first);
         };
     } else {
-        const model::RecordList trailer = manyRecords();
-        const std::vector<std::string> names {"A.KVR", "B.KVR"};
-        first = model::RewriteBytes("NoName", names, trailer);
+        // The rewrite streams from another DATEN.DAT, as it does from the old file.
+        const QString source = sourceDir.path() + "/DATEN.DAT";
+        const std::string sourceBytes = manyRecords();
+        testsupport::WriteFile(source, QByteArray::fromStdString(sourceBytes));
+        std::istringstream in(sourceBytes);
+        std::ostringstream out;
+        QVERIFY(model::WriteRewrite(in, {"A.KVR", "B.KVR"}, out));
+        first = out.str();
         second = model::FactoryBytes();
-        writeFirst = [&, trailer, names] {
-            model::WriteRewrite("NoName", names, trailer, target);
-        };
-        writeSecond = [&] {
-            model::WriteFactory(target);
+        writeFirst = [&target, source] {
+            files::InputFile from(source);
+            files::ReplaceFile(target, [&from](std::ostream &to) {
+                return model::WriteRewrite(from, {"A.KVR", "B.KVR"}, to);
+            });
         };
     }
+    const auto writeSecond = [&] {
+        files::ReplaceFile(target, second);
+    };
 
     // Kills fall anywhere within a few rounds of writing, however fast this machine is.
     QElapsedTimer clock;
@@ -103,13 +101,12 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
     writeFirst();
     writeSecond();
     const int roundMs = int(clock.elapsed()) + 1;
+    QCOMPARE(testsupport::ContentsOf(target).toStdString().size(), second.size());
     std::mt19937 random(42);
     std::uniform_int_distribution<int> delayMs(0, 4 * roundMs);
-    int sawOld = 0, sawNew = 0;
+    int sawOld = 0, sawNew = 0, linkedNotRenamed = 0;
     for (int round = 0; round < 25; ++round) {
-        {
-            std::ofstream(target, std::ios::binary | std::ios::trunc) << old;
-        }
+        testsupport::WriteFile(target, QByteArray::fromStdString(old));
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
@@ -128,13 +125,26 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
                                     .arg(round)
                                     .arg(now.size())));
         (now == old ? sawOld : sawNew)++;
-        // What the killed writer left beside the file is only its unfinished new version.
-        for (const auto &entry : fs::directory_iterator(target.parent_path())) {
-            const std::string name = entry.path().filename().string();
-            QVERIFY2(name == "TARGET" || name.rfind("TARGET.new-", 0) == 0, name.c_str());
+        // The new version is written unnamed, so a kill leaves nothing half-written. Only
+        // between giving the complete file its name and renaming it over the old one, two
+        // system calls, may a kill leave that complete file beside the old one.
+        for (const QString &name :
+             QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name == "TARGET")
+                continue;
+            const std::string left = testsupport::ContentsOf(dir.path() + "/" + name).toStdString();
+            QVERIFY2(name.startsWith(".zizoravir-") && (left == first || left == second),
+                     qPrintable(QString("round %1 left %2 (%3 bytes)")
+                                        .arg(round)
+                                        .arg(name)
+                                        .arg(left.size())));
+            ++linkedNotRenamed;
+            QFile::remove(dir.path() + "/" + name);
         }
     }
-    qInfo("old file kept %d times, a new one complete %d times", sawOld, sawNew);
+    qInfo("old file kept %d times, a new one complete %d times, killed between naming and "
+          "renaming %d times",
+          sawOld, sawNew, linkedNotRenamed);
     QVERIFY(sawNew > 0); // the writer did get to replace the file, so the kills came mid-way
 }
 
