@@ -183,6 +183,9 @@ void tst_ReplaceFile::privateWhileWritten()
         return true;
     }));
     QVERIFY2(allPrivate, qPrintable(others.join(", ")));
+    // Where the system offers no unnamed temporary files, the new file was there by a name.
+    if (qEnvironmentVariableIsSet("ZIZORAVIR_TEST_NAMED_TEMPORARY"))
+        QVERIFY(!others.isEmpty());
     QCOMPARE(statusOf(name).st_mode & 07777, mode_t(0644));
 }
 
