@@ -6,15 +6,18 @@
 //   file without parsing; the targets in MB/s become the ratio the floor's speed allows;
 // - the peak memory of reading each 100 MB file against that of the small one, each read in a
 //   fresh process, so the data generated here does not count;
-// - the writer (WriteLevel, then ReplaceFile) on a full grid against a plain ofstream writing
-//   the same bytes.
+// - the level save (WriteLevel, then files::ReplaceFile) on a full grid against the floor of any
+//   save that survives a power cut: the same bytes written to a new file, synced, renamed over
+//   the old one and the folder synced; and its time per save against a ceiling of 50 ms.
 //
 // usage: levelfilebench ROUNDS FOLDER   (writes its test files into FOLDER, removes them after)
 //        levelfilebench --peak FILE     (reads FILE and prints this process's peak in KiB)
 #include "measure.h"
 
-#include "model/filereplace.h"
+#include "files/replacefile.h"
 #include "model/levelfile.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <cstring>
@@ -29,8 +32,10 @@ constexpr std::size_t BigSize = 100'000'000; // bytes; MB here are 10^6 bytes
 constexpr std::size_t ChunkSize = 64 * 1024;
 constexpr double RandomTarget = 1000; // MB/s
 constexpr double NumbersTarget = 400; // MB/s
-// The safe replace (a new file beside the old, then a rename) may cost half again a plain write.
+// Both sync the file and the folder, which takes most of the time; the save's checks of the old
+// file, its private temporary name and the permission bits may add half again.
 constexpr double WriterTarget = 1.5;
+constexpr double SaveCeiling = 0.050; // seconds: a save the user waits for
 
 volatile std::size_t sink; // keeps the floors' results, so that the compiler keeps their work
 
@@ -194,9 +199,10 @@ void peakMemory(int rounds, const fs::path &small, const fs::path &random, const
 
 void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
 {
-    constexpr int Repetitions = 300;
+    constexpr int Repetitions = 50; // each save waits for the disk twice
     const fs::path ours = folder / "WRITTEN.KVR";
     const fs::path plain = folder / "PLAIN.KVR";
+    const QString oursName = QString::fromStdString(ours.string());
     const std::string bytes = model::WriteLevel(grid);
     bench::WriteFile(ours, bytes);
     bench::WriteFile(plain, bytes);
@@ -205,25 +211,28 @@ void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
             bench::Rounds(rounds,
                           {[&] {
                                return bench::TimeOf(Repetitions, [&] {
-                                   failed |= !model::ReplaceFile(ours, model::WriteLevel(grid));
+                                   failed |= !files::ReplaceFile(oursName, model::WriteLevel(grid));
                                });
                            },
                            [&] {
                                return bench::TimeOf(Repetitions, [&] {
-                                   std::ofstream out(plain, std::ios::binary | std::ios::trunc);
-                                   out.write(bytes.data(), std::streamsize(bytes.size()));
-                                   out.close();
-                                   failed |= !out;
+                                   failed |= !bench::DurableWrite(plain, bytes);
                                });
                            }});
     if (failed) {
         std::fprintf(stderr, "levelfilebench: writing a level failed\n");
         std::exit(1);
     }
-    bench::PrintRatio("level writer, full grid, vs plain ofstream",
+    const double saveMs = bench::Median(times[0]) * 1e3;
+    bench::PrintRatio("level save, full grid, vs synced plain write",
                       bench::Summarise(bench::Ratios(times[0], times[1])), WriterTarget,
-                      format("writer %.1f us, ofstream %.1f us", bench::Median(times[0]) * 1e6,
-                             bench::Median(times[1]) * 1e6));
+                      format("save %.2f ms, write, sync, rename, sync folder %.2f ms", saveMs,
+                             bench::Median(times[1]) * 1e3));
+    const std::vector<double> ceiling(times[0].size(), SaveCeiling);
+    bench::PrintRatio("level save, full grid, vs 50 ms",
+                      bench::Summarise(bench::Ratios(times[0], ceiling)), 1.0,
+                      format("save %.2f ms, slowest round %.2f ms", saveMs,
+                             bench::Summarise(times[0]).max * 1e3));
     fs::remove(ours);
     fs::remove(plain);
 }

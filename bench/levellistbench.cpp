@@ -5,6 +5,9 @@
 //   file's time per call is shown beside it; it is mostly opening, closing and replacing, so
 //   against it every large file would look cheap per byte. The writers that never read the old
 //   file (recreate, factory) count the old file's bytes: its size costs them only its freeing.
+// - the factory reset on the shipped file against the floor of any save that survives a power
+//   cut: the same bytes written to a new file, synced, renamed over the old one and the folder
+//   synced;
 // - the peak memory of reading the 100,000-record file, in a fresh process, less that of a fresh
 //   process that reads nothing, against the file's size.
 //
@@ -13,18 +16,27 @@
 //        levellistbench --peak-idle     (prints the peak of a process that reads nothing)
 #include "measure.h"
 
+#include "files/inputfile.h"
+#include "files/replacefile.h"
 #include "model/levellistfile.h"
+
+#include <QString>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double LinearTarget = 1.5;
+// Both sync the file and the folder, which takes most of the time; the reset's checks of the old
+// file, its private temporary name and the permission bits may add half again.
+constexpr double WriterTarget = 1.5;
+constexpr int Replacements = 10; // calls of each writer per round and file
 
 volatile std::size_t sink;
 
@@ -35,6 +47,20 @@ std::string withTrailer(int records)
     for (int i = 0; i < records; ++i)
         bytes += "Spieler" + std::to_string(i) + "---" + std::to_string(i % 977) + "\r\n";
     return bytes;
+}
+
+QString nameOf(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+/** The level names as the settings window reads them. */
+std::optional<model::RecordList> readNames(const fs::path &path)
+{
+    files::InputFile file(nameOf(path));
+    if (!file.isOpen())
+        return std::nullopt;
+    return model::ReadLevelNames(file);
 }
 
 [[noreturn]] void fail(const char *what)
@@ -91,7 +117,7 @@ bool writeSettled(const fs::path &path, const std::string &bytes)
  * the writer replaces it; putting the file back is not timed.
  */
 double timeReplacing(int repetitions, const fs::path &path, const std::string &bytes,
-                     bool (*write)(const fs::path &))
+                     const std::function<bool(const fs::path &)> &write)
 {
     double seconds = 0;
     for (int i = 0; i < repetitions; ++i) {
@@ -103,6 +129,32 @@ double timeReplacing(int repetitions, const fs::path &path, const std::string &b
         seconds += bench::SecondsSince(start);
     }
     return seconds / repetitions;
+}
+
+void factoryReset(int rounds, const fs::path &path)
+{
+    constexpr int Resets = 50; // each waits for the disk twice
+    const fs::path plain = path.parent_path() / "PLAIN.DAT";
+    const std::string bytes = model::FactoryBytes();
+    bool failed = false;
+    const auto times = bench::Rounds(
+            rounds,
+            {[&] {
+                 return bench::TimeOf(Resets, [&] {
+                     failed |= !files::ReplaceFile(nameOf(path), model::FactoryBytes());
+                 });
+             },
+             [&] {
+                 return bench::TimeOf(Resets,
+                                      [&] { failed |= !bench::DurableWrite(plain, bytes); });
+             }});
+    if (failed)
+        fail("a factory reset failed");
+    bench::PrintRatio("DATEN.DAT factory reset, vs synced write",
+                      bench::Summarise(bench::Ratios(times[0], times[1])), WriterTarget,
+                      format("reset %.2f ms, write, sync, rename, sync folder %.2f ms",
+                             bench::Median(times[0]) * 1e3, bench::Median(times[1]) * 1e3));
+    fs::remove(plain);
 }
 
 void peakMemory(int rounds, const fs::path &path, double fileBytes)
@@ -131,11 +183,10 @@ void peakMemory(int rounds, const fs::path &path, double fileBytes)
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::string(argv[1]) == "--peak") {
-        const auto names = model::ReadLevelNames(argv[2]);
-        const auto list = model::ReadForRewrite(argv[2]);
-        if (!names || !list)
+        const auto names = readNames(argv[2]);
+        if (!names)
             return 1;
-        sink = names->size() + list->TrailerRecords.size();
+        sink = names->size();
         return bench::ReportPeak();
     }
     if (argc == 2 && std::string(argv[1]) == "--peak-idle")
@@ -164,83 +215,48 @@ int main(int argc, char *argv[])
     constexpr int BigCalls = 2;
     constexpr int MediumCalls = 20;
     constexpr int FactoryCalls = 1000;
-    const auto readNames = [](const fs::path &path, int calls) {
+    const auto timeReading = [](const fs::path &path, int calls) {
         return bench::TimeOf(calls, [&] {
-            const auto names = model::ReadLevelNames(path);
+            const auto names = readNames(path);
             if (!names)
                 fail("cannot read a test file");
             sink = names->size();
         });
     };
     perByte(rounds, "DATEN.DAT ReadLevelNames, per byte, 100k/10k",
-            {[&] { return readNames(big, BigCalls); },
-             [&] { return readNames(medium, MediumCalls); },
+            {[&] { return timeReading(big, BigCalls); },
+             [&] { return timeReading(medium, MediumCalls); },
              [&] {
-                 return readNames(factory, FactoryCalls);
-             }},
-            double(bigBytes.size()), double(mediumBytes.size()));
-    const auto readForRewrite = [](const fs::path &path, int calls) {
-        return bench::TimeOf(calls, [&] {
-            const auto list = model::ReadForRewrite(path);
-            if (!list)
-                fail("cannot read a test file");
-            sink = list->TrailerRecords.size();
-        });
-    };
-    perByte(rounds, "DATEN.DAT ReadForRewrite, per byte, 100k/10k",
-            {[&] { return readForRewrite(big, BigCalls); },
-             [&] { return readForRewrite(medium, MediumCalls); },
-             [&] {
-                 return readForRewrite(factory, FactoryCalls);
+                 return timeReading(factory, FactoryCalls);
              }},
             double(bigBytes.size()), double(mediumBytes.size()));
 
-    // The rewrite writes back what it read, so each file keeps its size from call to call.
-    const auto names = model::ReadLevelNames(factory);
+    // The rewrite reads the old file while it writes the new one. Each call starts from the test
+    // file again, as the other writers do: the rewrite adds an empty record at the end.
+    const auto names = readNames(factory);
     if (!names)
         fail("cannot read the test files");
     const std::vector<std::string> chosen(names->begin(), names->end());
-    struct Rewrite
-    {
-        fs::path path;
-        model::LevelList list;
-        double bytes = 0;
+    const auto rewrite = [&chosen](const fs::path &path) {
+        files::InputFile old(nameOf(path));
+        return old.isOpen() && files::ReplaceFile(nameOf(path), [&](std::ostream &out) {
+                   return model::WriteRewrite(old, chosen, out);
+               });
     };
-    std::vector<Rewrite> rewrites;
-    for (const fs::path &path : {big, medium, factory}) {
-        auto list = model::ReadForRewrite(path);
-        if (!list)
-            fail("cannot read the test files");
-        const double bytes =
-                double(model::RewriteBytes(list->NameLine, chosen, list->TrailerRecords).size());
-        rewrites.push_back({path, std::move(*list), bytes});
-    }
-    const auto rewrite = [&](const Rewrite &r, int calls) {
-        return bench::TimeOf(calls, [&] {
-            if (!model::WriteRewrite(r.list.NameLine, chosen, r.list.TrailerRecords, r.path))
-                fail("a rewrite failed");
-        });
-    };
-    perByte(rounds, "DATEN.DAT WriteRewrite, per byte, 100k/10k",
-            {[&] { return rewrite(rewrites[0], BigCalls); },
-             [&] { return rewrite(rewrites[1], MediumCalls / 4); },
-             [&] {
-                 return rewrite(rewrites[2], FactoryCalls / 100);
-             }},
-            rewrites[0].bytes, rewrites[1].bytes);
-
     // These two write the same bytes whatever the old file held, and never read it; what the
     // old file's size costs them is the file system's freeing it.
-    constexpr int Replacements = 10;
     const auto recreate = [](const fs::path &path) {
-        return model::WriteRecreate({}, path);
+        return files::ReplaceFile(nameOf(path), model::RecreateBytes({}));
     };
     const auto writeFactory = [](const fs::path &path) {
-        return model::WriteFactory(path);
+        return files::ReplaceFile(nameOf(path), model::FactoryBytes());
     };
+    using Writer = std::function<bool(const fs::path &)>;
     for (const auto &[what, writer] :
-         {std::pair {"DATEN.DAT WriteRecreate, old byte, 100k/10k", +recreate},
-          std::pair {"DATEN.DAT WriteFactory, old byte, 100k/10k", +writeFactory}}) {
+         {std::pair<const char *, Writer> {"DATEN.DAT WriteRewrite, per byte, 100k/10k", rewrite},
+          std::pair<const char *, Writer> {"DATEN.DAT WriteRecreate, old byte, 100k/10k", recreate},
+          std::pair<const char *, Writer> {"DATEN.DAT WriteFactory, old byte, 100k/10k",
+                                           writeFactory}}) {
         perByte(rounds, what,
                 {[&] { return timeReplacing(Replacements, big, bigBytes, writer); },
                  [&] { return timeReplacing(Replacements, medium, mediumBytes, writer); },
@@ -249,6 +265,7 @@ int main(int argc, char *argv[])
                  }},
                 double(bigBytes.size()), double(mediumBytes.size()));
     }
+    factoryReset(rounds, factory);
 
     if (!bench::WriteFile(big, bigBytes))
         fail("cannot put a test file back");

@@ -1,14 +1,16 @@
 #pragma once
 
-// Helpers of the file benchmarks: alternating rounds of several pieces of work, and the peak
-// resident memory of work done in a fresh process.
+// Helpers of the file benchmarks: alternating rounds of several pieces of work, the floor of a
+// synced save, and the peak resident memory of work done in a fresh process.
 #include "stats.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -23,6 +25,26 @@ inline bool WriteFile(const std::string &path, const std::string &bytes)
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.close();
     return bool(out);
+}
+
+/**
+ * The floor of a save that survives a power cut: the bytes go to a new file beside the target,
+ * are synced, the new file is renamed over the target, and the folder is synced. False if a step
+ * failed.
+ */
+inline bool DurableWrite(const std::filesystem::path &path, const std::string &bytes)
+{
+    const std::filesystem::path temporary = path.string() + ".new";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool done = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && fsync(fd) == 0;
+    done = close(fd) == 0 && done && rename(temporary.c_str(), path.c_str()) == 0;
+    const int folder = open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    done = done && folder >= 0 && fsync(folder) == 0;
+    if (folder >= 0)
+        close(folder);
+    return done;
 }
 
 /**
