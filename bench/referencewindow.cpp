@@ -1,6 +1,6 @@
 // The floor for the editor's start-up: a bare Qt window of the editor's size with the same menu
 // bar and three buttons, and nothing else.
-#include "ui/menubarfit.h"
+#include "editor/menubarfit.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     help->addSeparator();
     help->addAction(QStringLiteral("Über"));
     bar->addAction(QStringLiteral("&Einstellungen"));
-    ui::FitMenuBar(bar, 162);
+    editor::FitMenuBar(bar, 162);
 
     window.setFixedSize(window.sizeHint());
     window.move(220, 179);

@@ -1,8 +1,7 @@
-#include "editor/editorwindow.h"
+#include "program.h"
+#include "qttranslation.h"
 #include "editor/startup.h"
-#include "levellist/settingswindow.h"
 #include "ui/prompter.h"
-#include "ui/qttranslation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,21 +19,15 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
     // Qt's own texts too (the file dialog's context menu and columns) are German.
-    ui::InstallGermanQtTexts(app);
+    app::InstallGermanQtTexts(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zizoravir.png")));
     QApplication::setDesktopFileName(QStringLiteral("org.example.zizoravir"));
 
     ui::MessageBoxPrompter prompter;
-    std::unique_ptr<editor::EditorWindow> editorWindow;
-    const bool started = editor::RunStartup(prompter, [&] {
-        editorWindow = std::make_unique<editor::EditorWindow>(prompter);
-        editorWindow->load();
-    });
-    if (!started)
+    std::unique_ptr<app::Program> program;
+    if (!editor::RunStartup(prompter, [&] { program = std::make_unique<app::Program>(prompter); }))
         return 1;
-    // The settings window is created when "Einstellungen" is first chosen.
-    editorWindow->setShowSettings(levellist::SettingsOpener(prompter, editorWindow.get()));
 
-    editorWindow->show();
+    program->editorWindow().show();
     return QApplication::exec();
 }

@@ -6,9 +6,10 @@
 #include "gridview.h"
 #include "hiddentextbox.h"
 #include "launcher.h"
-#include "ui/menubarfit.h"
+#include "menubarfit.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
+#include "ui/windowparts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,17 +20,8 @@
 
 namespace editor {
 
-namespace {
-
-const QString QuitTitle = QStringLiteral("Ende");
-const QString QuitQuestion = QStringLiteral("Wollen sie wirklich schon dieses Programm beenden?");
-
-} // namespace
-
 EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent, ui::FixedWindowFlags)
     , mPrompter(prompter)
     , mEndProgram([] { QCoreApplication::exit(0); })
     , mFileDialog(std::make_unique<DialogFileChooser>(this))
@@ -91,10 +83,7 @@ void EditorWindow::createControls()
     };
     QWidget *previous = mTextBox;
     for (const ButtonDesign &design : buttons) {
-        auto *button = new QPushButton(design.text, client);
-        button->setObjectName(QLatin1String(design.name));
-        button->setGeometry(design.place);
-        button->setAutoDefault(false);
+        QPushButton *button = ui::CreateButton(client, design.name, design.text, design.place);
         connect(button, &QPushButton::clicked, this, design.handler);
         setTabOrder(previous, button);
         previous = button;
@@ -113,18 +102,18 @@ void EditorWindow::createMenus()
 
     QMenu *fileMenu = bar->addMenu(QStringLiteral("&Datei"));
     fileMenu->setObjectName(QStringLiteral("D"));
-    mNew = fileMenu->addAction(QStringLiteral("Neu"));
-    mNew->setObjectName(QStringLiteral("neu"));
-    mNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    mLoad = fileMenu->addAction(QStringLiteral("Laden"));
-    mLoad->setObjectName(QStringLiteral("laden"));
-    mLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    mSave = fileMenu->addAction(QStringLiteral("Speichern"));
-    mSave->setObjectName(QStringLiteral("speicher"));
-    mSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(mNew, &QAction::triggered, this, [this] { mFileCommands->startNew(); });
-    connect(mLoad, &QAction::triggered, this, [this] { mFileCommands->loadLevel(); });
-    connect(mSave, &QAction::triggered, this, [this] { mFileCommands->saveLevel(); });
+    QAction *startNew = fileMenu->addAction(QStringLiteral("Neu"));
+    startNew->setObjectName(QStringLiteral("neu"));
+    startNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QAction *load = fileMenu->addAction(QStringLiteral("Laden"));
+    load->setObjectName(QStringLiteral("laden"));
+    load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QAction *save = fileMenu->addAction(QStringLiteral("Speichern"));
+    save->setObjectName(QStringLiteral("speicher"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(startNew, &QAction::triggered, this, [this] { mFileCommands->startNew(); });
+    connect(load, &QAction::triggered, this, [this] { mFileCommands->loadLevel(); });
+    connect(save, &QAction::triggered, this, [this] { mFileCommands->saveLevel(); });
     fileMenu->addSeparator()->setObjectName(QStringLiteral("B"));
     QAction *quit = fileMenu->addAction(QStringLiteral("Beenden"));
     quit->setObjectName(QStringLiteral("ende"));
@@ -147,14 +136,14 @@ void EditorWindow::createMenus()
     settings->setObjectName(QStringLiteral("einstell"));
     connect(settings, &QAction::triggered, this, &EditorWindow::openSettings);
 
-    ui::FitMenuBar(bar, centralWidget()->width());
+    FitMenuBar(bar, centralWidget()->width());
 }
 
 void EditorWindow::load()
 {
-    mEmptyColour = ClassicColour(7);
-    mWallColour = ClassicColour(0);
-    mStartColour = ClassicColour(10);
+    mEmptyColour = ClassicColour(EmptyColour);
+    mWallColour = ClassicColour(WallColour);
+    mStartColour = ClassicColour(StartColour);
     mField->BuildCells();
     mGrid.ClearAll();
     RedrawGrid();
@@ -212,7 +201,8 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         // Only the left button draws; a quick second press counts as a press of its own.
         if (mouse->button() == Qt::LeftButton)
-            pressAt(PixelsToTwips(mouse->position().x()), PixelsToTwips(mouse->position().y()));
+            pressAt(ui::PixelsToTwips(mouse->position().x()),
+                    ui::PixelsToTwips(mouse->position().y()));
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -256,20 +246,19 @@ void EditorWindow::invertAll()
     RedrawGrid();
 }
 
-void EditorWindow::confirmQuit()
+bool EditorWindow::confirmQuit()
 {
-    if (mPrompter.askYesNo(QuitTitle, QuitQuestion))
-        mEndProgram();
+    if (!mPrompter.askYesNo(QStringLiteral("Ende"),
+                            QStringLiteral("Wollen sie wirklich schon dieses Programm beenden?")))
+        return false;
+    mEndProgram();
+    return true;
 }
 
 void EditorWindow::closeEvent(QCloseEvent *event)
 {
-    if (!mPrompter.askYesNo(QuitTitle, QuitQuestion)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    mEndProgram();
+    // No keeps the window open.
+    event->setAccepted(confirmQuit());
 }
 
 void EditorWindow::showHelp()

@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-class QAction;
-class QPushButton;
 class QTimer;
 
 namespace ui {
@@ -36,7 +34,7 @@ public:
     explicit EditorWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
     ~EditorWindow() override;
 
-    /** The start-up steps that run before the window is first shown; they throw on failure. */
+    /** Sets the colours, builds the field's cells, empties the grid and draws it. */
     void load();
 
     model::LevelGrid &grid() { return mGrid; }
@@ -55,10 +53,6 @@ public:
      */
     FileCommands &fileCommands() { return *mFileCommands; }
 
-    QAction *newAction() const { return mNew; }
-    QAction *loadAction() const { return mLoad; }
-    QAction *saveAction() const { return mSave; }
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,7 +66,7 @@ private:
     void fillAll();
     void emptyAll();
     void invertAll();
-    void confirmQuit();
+    bool confirmQuit();
     void showHelp();
     void showAbout();
     void openSettings();
@@ -87,9 +81,6 @@ private:
     GridView *mField = nullptr;
     HiddenTextBox *mTextBox = nullptr;
     QTimer *mFocusTimer = nullptr;
-    QAction *mNew = nullptr;
-    QAction *mLoad = nullptr;
-    QAction *mSave = nullptr;
     bool mShownBefore = false;
 
     std::function<void()> mEndProgram;

@@ -2,14 +2,12 @@
 
 #include "filechooser.h"
 #include "launcher.h"
+#include "paths.h"
 #include "files/inputfile.h"
 #include "files/replacefile.h"
 #include "model/levelfile.h"
 #include "model/levelgrid.h"
-#include "ui/paths.h"
 #include "ui/prompter.h"
-
-#include <QCoreApplication>
 
 #include <filesystem>
 #include <system_error>
@@ -38,7 +36,6 @@ FileCommands::FileCommands(ui::Prompter &prompter, model::LevelGrid &grid, FileC
     , mGrid(grid)
     , mChooser(&chooser)
     , mLauncher(&launcher)
-    , mEndProgram([] { QCoreApplication::exit(0); })
 { }
 
 std::optional<QString> FileCommands::askName(bool saving)
@@ -59,7 +56,7 @@ void FileCommands::saveLevel()
             return;
 
         std::error_code ec;
-        const bool exists = fs::exists(fs::symlink_status(ui::ToFsPath(*name), ec));
+        const bool exists = fs::exists(fs::symlink_status(ToFsPath(*name), ec));
         if (exists
             && !mPrompter.askYesNo(ErrorTitle,
                                    QStringLiteral("Die Datei ") + *name
@@ -117,13 +114,19 @@ void FileCommands::loadLevel()
     }
 }
 
+void FileCommands::endProgram()
+{
+    if (mEndProgram)
+        mEndProgram();
+}
+
 void FileCommands::startNew()
 {
     if (!mPrompter.askYesNo(QStringLiteral("Neu"),
                             QStringLiteral("Wollen sie wirklich ein neues Level editieren?")))
         return;
     if (mLauncher->startNewCopy()) {
-        mEndProgram();
+        endProgram();
         return;
     }
     if (mPrompter.askYesNo(ErrorTitle,
@@ -134,14 +137,14 @@ void FileCommands::startNew()
                          QStringLiteral("Die Programmdatei wurde nicht gefunden! Starten sie das "
                                         "Programm nocheinmal neu und wenden sie sich an den "
                                         "Hersteller."));
-        mEndProgram();
+        endProgram();
         return;
     }
     if (mPrompter.askYesNo(EndTitle,
                            QStringLiteral("Die Programmdatei kann nicht gefunden werden! Starten "
                                           "sie das Programm nächstens im Verzeichnis das "
                                           "Programms. Wollen sie das Programm jetzt beenden?")))
-        mEndProgram();
+        endProgram();
 }
 
 } // namespace editor

@@ -33,7 +33,7 @@ public:
     void setLauncher(Launcher &launcher) { mLauncher = &launcher; }
     /** Repaints the field after a level was loaded. */
     void setRedrawGrid(std::function<void()> redrawGrid) { mRedrawGrid = std::move(redrawGrid); }
-    /** Ends the program at once, asking nothing. */
+    /** Ends the program at once, asking nothing; the editor window says how. */
     void setEndProgram(std::function<void()> endProgram) { mEndProgram = std::move(endProgram); }
 
     /** Asks for a name until one passes the checks or the user cancels, then saves there. */
@@ -45,6 +45,7 @@ public:
 
 private:
     std::optional<QString> askName(bool saving);
+    void endProgram();
 
     ui::Prompter &mPrompter;
     model::LevelGrid &mGrid;

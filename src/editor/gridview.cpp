@@ -5,8 +5,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <cmath>
-
 namespace editor {
 
 using model::GridSize;
@@ -20,11 +18,6 @@ std::optional<model::CellNumber> CellAtTwips(int x, int y)
     if (row > GridSize || column > GridSize)
         return std::nullopt;
     return model::CellAt(row, column);
-}
-
-int PixelsToTwips(qreal pixels)
-{
-    return static_cast<int>(std::floor(pixels * ui::TwipsPerPixel));
 }
 
 QRect CellRect(int row, int column)

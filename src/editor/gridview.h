@@ -20,9 +20,6 @@ constexpr int CellSizeTwips = 135;
  */
 std::optional<model::CellNumber> CellAtTwips(int x, int y);
 
-/** A position in logical pixels as twips, rounded down. */
-int PixelsToTwips(qreal pixels);
-
 /** The cell's square in the field's own pixels, outline included. */
 QRect CellRect(int row, int column);
 
@@ -37,7 +34,7 @@ class GridView : public QWidget
 public:
     explicit GridView(QWidget *parent = nullptr);
 
-    /** Places all 400 cells and makes them opaque; until then the field shows nothing. */
+    /** From now on the field draws its 400 cells; until then it shows the window's background. */
     void BuildCells();
     /** Sets one cell's background colour and repaints that cell alone. */
     void PaintCell(int row, int column, const QColor &colour);

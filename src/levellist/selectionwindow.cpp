@@ -1,11 +1,11 @@
 #include "selectionwindow.h"
 
 #include "listfile.h"
-#include "windowparts.h"
+#include "windows1252.h"
 #include "model/levellistfile.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
-#include "ui/windows1252.h"
+#include "ui/windowparts.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -20,13 +20,13 @@ namespace {
 
 const QString HintTitle = QStringLiteral("Hinweis");
 
-/** The 19th pick saves the choice by itself. */
-constexpr int AutomaticSavePickNumber = 20;
+/** This many picks save the choice by themselves. */
+constexpr int PicksSavedAutomatically = 19;
 
 } // namespace
 
 SelectionWindow::SelectionWindow(ui::Prompter &prompter, QWidget *parent)
-    : QWidget(parent, FixedWindowFlags)
+    : QWidget(parent, ui::FixedWindowFlags)
     , mPrompter(prompter)
 {
     setObjectName(QStringLiteral("Form3"));
@@ -48,15 +48,15 @@ void SelectionWindow::createControls()
     mFiles->installEventFilter(this);
     connect(mFiles, &QListWidget::itemDoubleClicked, this, &SelectionWindow::pick);
 
-    mPicked = CreateBorderedLabel(this, "Label1", ui::TwipsRect(2040, 120, 1935, 4935));
-    mHint = CreateBorderedLabel(this, "Label2", ui::TwipsRect(120, 5160, 3855, 495));
+    mPicked = ui::CreateBorderedLabel(this, "Label1", ui::TwipsRect(2040, 120, 1935, 4935));
+    mHint = ui::CreateBorderedLabel(this, "Label2", ui::TwipsRect(120, 5160, 3855, 495));
 
-    QPushButton *done = CreateButton(this, "Command1", QStringLiteral("Fertig"),
-                                     ui::TwipsRect(120, 5760, 1815, 495));
+    QPushButton *done = ui::CreateButton(this, "Command1", QStringLiteral("Fertig"),
+                                         ui::TwipsRect(120, 5760, 1815, 495));
     connect(done, &QPushButton::clicked, this, &SelectionWindow::finish);
-    QPushButton *cancelButton = CreateButton(this, "Command2", QStringLiteral("Abbrechen"),
-                                             ui::TwipsRect(2160, 5760, 1815, 495));
-    connect(cancelButton, &QPushButton::clicked, this, &SelectionWindow::cancel);
+    QPushButton *cancelButton = ui::CreateButton(this, "Command2", QStringLiteral("Abbrechen"),
+                                                 ui::TwipsRect(2160, 5760, 1815, 495));
+    connect(cancelButton, &QPushButton::clicked, this, &SelectionWindow::resetAndLeave);
 
     setTabOrder(mFiles, mPicked);
     setTabOrder(mPicked, mHint);
@@ -88,7 +88,7 @@ void SelectionWindow::listFiles()
                                                       QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names) {
         // Offer only names that DATEN.DAT can hold and give back unchanged.
-        const std::optional<std::string> bytes = ui::ToWindows1252(name);
+        const std::optional<std::string> bytes = ToWindows1252(name);
         if (bytes && model::IsStorableName(*bytes))
             mFiles->addItem(name);
     }
@@ -103,7 +103,7 @@ bool SelectionWindow::eventFilter(QObject *watched, QEvent *event)
             pick();
             return true;
         case Qt::Key_Escape:
-            cancel();
+            resetAndLeave();
             return true;
         default:
             break;
@@ -118,7 +118,7 @@ void SelectionWindow::pick()
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text();
-    const std::optional<std::string> bytes = ui::ToWindows1252(name);
+    const std::optional<std::string> bytes = ToWindows1252(name);
     if (!bytes)
         return; // the list offers none such
     mPickedNames.push_back(*bytes);
@@ -126,7 +126,8 @@ void SelectionWindow::pick()
     mPicked->setText(ui::DisplayText(mPickedText));
     ++mPickNumber;
     showHint();
-    if (mPickNumber == AutomaticSavePickNumber)
+    // Only the 19th pick itself: after that save failed, picking goes on without another one.
+    if (mPickNumber == PicksSavedAutomatically + 1)
         finish();
 }
 
@@ -138,7 +139,7 @@ void SelectionWindow::finish()
     }
     if (WriteRewrite(mPickedNames)) {
         mPrompter.inform(HintTitle, QStringLiteral("Änderung wurde abgespeichert."));
-        cancel();
+        resetAndLeave();
         return;
     }
     if (!mPrompter.askYesNo(QStringLiteral("Fehler"),
@@ -152,10 +153,10 @@ void SelectionWindow::finish()
         return;
     }
     mPrompter.inform(HintTitle, QStringLiteral("Daten wurden abgespeichert."));
-    cancel();
+    resetAndLeave();
 }
 
-void SelectionWindow::cancel()
+void SelectionWindow::resetAndLeave()
 {
     mPickNumber = 1;
     mPickedText.clear();
@@ -170,7 +171,7 @@ void SelectionWindow::cancel()
 void SelectionWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    cancel();
+    resetAndLeave();
 }
 
 void SelectionWindow::showHint()

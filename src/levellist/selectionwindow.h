@@ -43,7 +43,8 @@ private:
     void listFiles();
     void pick();
     void finish();
-    void cancel();
+    /** Drops the picks and goes back to the settings window: "Abbrechen", and after a save. */
+    void resetAndLeave();
     void showHint();
 
     ui::Prompter &mPrompter;

@@ -2,10 +2,10 @@
 
 #include "selectionwindow.h"
 #include "listfile.h"
-#include "windowparts.h"
+#include "windows1252.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
-#include "ui/windows1252.h"
+#include "ui/windowparts.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -14,7 +14,7 @@
 namespace levellist {
 
 SettingsWindow::SettingsWindow(ui::Prompter &prompter, QWidget *parent)
-    : QWidget(parent, FixedWindowFlags)
+    : QWidget(parent, ui::FixedWindowFlags)
     , mPrompter(prompter)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -30,19 +30,19 @@ SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::createControls()
 {
-    QPushButton *change = CreateButton(this, "Command1", QStringLiteral("Ändern"),
-                                       ui::TwipsRect(120, 120, 1335, 495));
+    QPushButton *change = ui::CreateButton(this, "Command1", QStringLiteral("Ändern"),
+                                           ui::TwipsRect(120, 120, 1335, 495));
     connect(change, &QPushButton::clicked, this, &SettingsWindow::changeList);
-    QPushButton *reread = CreateButton(this, "Command2", QStringLiteral("Aktualisieren"),
-                                       ui::TwipsRect(1800, 120, 1335, 495));
+    QPushButton *reread = ui::CreateButton(this, "Command2", QStringLiteral("Aktualisieren"),
+                                           ui::TwipsRect(1800, 120, 1335, 495));
     connect(reread, &QPushButton::clicked, this, &SettingsWindow::showList);
-    QPushButton *back = CreateButton(this, "Command3", QStringLiteral("Zurück"),
-                                     ui::TwipsRect(3480, 120, 1335, 495));
+    QPushButton *back = ui::CreateButton(this, "Command3", QStringLiteral("Zurück"),
+                                         ui::TwipsRect(3480, 120, 1335, 495));
     connect(back, &QPushButton::clicked, this, &SettingsWindow::backToEditor);
-    mList = CreateBorderedLabel(this, "Label1", ui::TwipsRect(120, 720, 4695, 3975));
-    QPushButton *reset =
-            CreateButton(this, "Command4", QStringLiteral("Originaleinstellungen wiederherstellen"),
-                         ui::TwipsRect(120, 4800, 4695, 375));
+    mList = ui::CreateBorderedLabel(this, "Label1", ui::TwipsRect(120, 720, 4695, 3975));
+    QPushButton *reset = ui::CreateButton(this, "Command4",
+                                          QStringLiteral("Originaleinstellungen wiederherstellen"),
+                                          ui::TwipsRect(120, 4800, 4695, 375));
     connect(reset, &QPushButton::clicked, this, &SettingsWindow::restoreFactory);
 
     // The label takes no focus, so Tab passes from "Aktualisieren" on to "Zurück".
@@ -81,7 +81,7 @@ void SettingsWindow::showList()
     QString text;
     int number = 0;
     for (const std::string_view name : *names)
-        text += QString::number(++number) + QStringLiteral(": ") + ui::FromWindows1252(name)
+        text += QString::number(++number) + QStringLiteral(": ") + FromWindows1252(name)
                 + QLatin1Char('\r');
     mList->setText(ui::DisplayText(text));
 }
@@ -91,9 +91,9 @@ void SettingsWindow::changeList()
     hide();
     if (!mSelection) {
         mSelection = std::make_unique<SelectionWindow>(mPrompter);
-        mSelection->setShowSettings([this] { ShowWindow(this); });
+        mSelection->setShowSettings([this] { ui::ShowWindow(this); });
     }
-    ShowWindow(mSelection.get());
+    ui::ShowWindow(mSelection.get());
 }
 
 void SettingsWindow::backToEditor()
@@ -124,18 +124,6 @@ void SettingsWindow::restoreFactory()
     }
     mPrompter.inform(QStringLiteral("Wiederherstellen"),
                      QStringLiteral("Originaleinstellungen wurden wiederhergestellt!"));
-}
-
-std::function<void()> SettingsOpener(ui::Prompter &prompter, QWidget *editor)
-{
-    auto window = std::make_shared<std::unique_ptr<SettingsWindow>>();
-    return [&prompter, editor, window] {
-        if (!*window) {
-            *window = std::make_unique<SettingsWindow>(prompter);
-            (*window)->setShowEditor([editor] { ShowWindow(editor); });
-        }
-        ShowWindow(window->get());
-    };
 }
 
 } // namespace levellist

@@ -6,7 +6,6 @@
 #include <memory>
 
 class QLabel;
-class QPushButton;
 
 namespace ui {
 class Prompter;
@@ -51,11 +50,5 @@ private:
     std::function<void()> mShowEditor;
     std::unique_ptr<SelectionWindow> mSelection;
 };
-
-/**
- * What the editor's "Einstellungen" runs: creates the settings window at its first call, then
- * shows it; the window's way back shows `editor`.
- */
-std::function<void()> SettingsOpener(ui::Prompter &prompter, QWidget *editor);
 
 } // namespace levellist

@@ -3,6 +3,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <cmath>
+
 namespace ui {
 
 /** Window places and sizes are given in twips; at 96 DPI fifteen of them make one logical pixel. */
@@ -11,6 +13,12 @@ constexpr int TwipsPerPixel = 15;
 constexpr int Pixels(int twips)
 {
     return twips / TwipsPerPixel;
+}
+
+/** A position in logical pixels as twips, rounded down. */
+inline int PixelsToTwips(qreal pixels)
+{
+    return static_cast<int>(std::floor(pixels * TwipsPerPixel));
 }
 
 constexpr QRect TwipsRect(int left, int top, int width, int height)

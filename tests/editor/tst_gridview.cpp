@@ -1,4 +1,5 @@
 #include "editor/gridview.h"
+#include "ui/twips.h"
 
 #include <QPaintEvent>
 #include <QTest>
@@ -87,7 +88,7 @@ void tst_GridView::pixelsToTwips()
 {
     QFETCH(qreal, pixels);
     QFETCH(int, twips);
-    QCOMPARE(editor::PixelsToTwips(pixels), twips);
+    QCOMPARE(ui::PixelsToTwips(pixels), twips);
 }
 
 void tst_GridView::geometry()

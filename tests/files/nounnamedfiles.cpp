@@ -38,11 +38,5 @@ extern "C" int open64(const char *path, int flags, ...)
     return refuseUnnamed("open64", path, flags, mode);
 }
 
-extern "C" int open(const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    return refuseUnnamed("open", path, flags, mode);
-}
+// The same function under the other name the system offers for it.
+extern "C" int open(const char *path, int flags, ...) __attribute__((alias("open64")));

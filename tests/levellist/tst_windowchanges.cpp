@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "editor/editorwindow.h"
 #include "levellist/selectionwindow.h"
 #include "levellist/settingswindow.h"
@@ -15,17 +16,16 @@ using testsupport::ScriptedPrompter;
 
 namespace {
 
-/** The editor wired to the level list windows as the program wires them. */
+/** The program's windows, answered by a script. */
 struct Program
 {
     ScriptedPrompter prompter;
-    editor::EditorWindow editor {prompter};
+    app::Program windows {prompter};
+    editor::EditorWindow &editor = windows.editorWindow();
 
     Program()
     {
         editor.setEndProgram([] {});
-        editor.load();
-        editor.setShowSettings(levellist::SettingsOpener(prompter, &editor));
     }
 
     static QWidget *window(const char *name)
@@ -81,10 +81,12 @@ void tst_WindowChanges::oneWindowAtATime()
     program.editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&program.editor));
     QVERIFY(!Program::window("Form2")); // created at the first "Einstellungen"
+    QVERIFY(!program.windows.settingsWindow());
 
     program.editor.findChild<QAction *>("einstell")->trigger();
     QCOMPARE(Program::visible(), QStringList {"Form2"});
     QWidget *settings = Program::window("Form2");
+    QCOMPARE(settings, program.windows.settingsWindow());
     QCOMPARE(settings->findChild<QLabel *>("Label1")->text().count('\n'), 16);
 
     Program::click("Form2", "Command3"); // Zurück

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace levellist {
+namespace ui {
 
 QLabel *CreateBorderedLabel(QWidget *parent, const char *name, const QRect &place)
 {
@@ -33,4 +33,4 @@ void ShowWindow(QWidget *window)
     window->activateWindow();
 }
 
-} // namespace levellist
+} // namespace ui

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-namespace ui {
+namespace editor {
 
 std::filesystem::path ToFsPath(const QString &name)
 {
@@ -13,4 +13,4 @@ std::filesystem::path ToFsPath(const QString &name)
 #endif
 }
 
-} // namespace ui
+} // namespace editor

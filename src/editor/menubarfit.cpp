@@ -2,7 +2,7 @@
 
 #include <QMenuBar>
 
-namespace ui {
+namespace editor {
 
 void FitMenuBar(QMenuBar *bar, int width)
 {
@@ -18,4 +18,4 @@ void FitMenuBar(QMenuBar *bar, int width)
     }
 }
 
-} // namespace ui
+} // namespace editor

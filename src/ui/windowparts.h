@@ -8,7 +8,7 @@ class QRect;
 class QString;
 class QWidget;
 
-namespace levellist {
+namespace ui {
 
 /** A fixed window with a close box and neither minimise nor maximise button. */
 constexpr Qt::WindowFlags FixedWindowFlags = Qt::Window | Qt::CustomizeWindowHint
@@ -26,4 +26,4 @@ QPushButton *CreateButton(QWidget *parent, const char *name, const QString &text
 /** Shows a window that was hidden and makes it the active one. */
 void ShowWindow(QWidget *window);
 
-} // namespace levellist
+} // namespace ui

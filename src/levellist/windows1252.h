@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace levellist {
 
 /**
  * DATEN.DAT is Windows-1252 text. The conversion is a table of its own, since Qt offers this
@@ -19,4 +19,4 @@ QString FromWindows1252(std::string_view bytes);
 /** The bytes of `text` in Windows-1252, or nothing if it holds a character the code page lacks. */
 std::optional<std::string> ToWindows1252(const QString &text);
 
-} // namespace ui
+} // namespace levellist

@@ -2,7 +2,7 @@
 
 class QMenuBar;
 
-namespace ui {
+namespace editor {
 
 /**
  * Makes every title of the menu bar fit into one row of the given width, so that none is folded
@@ -11,4 +11,4 @@ namespace ui {
  */
 void FitMenuBar(QMenuBar *bar, int width);
 
-} // namespace ui
+} // namespace editor

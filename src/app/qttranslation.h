@@ -2,7 +2,7 @@
 
 class QCoreApplication;
 
-namespace ui {
+namespace app {
 
 /**
  * Installs Qt's own German texts (context menus, the file dialog's column headers and
@@ -11,4 +11,4 @@ namespace ui {
  */
 bool InstallGermanQtTexts(QCoreApplication &app);
 
-} // namespace ui
+} // namespace app

@@ -2,12 +2,12 @@
 
 #include <array>
 
-namespace ui {
+namespace levellist {
 
 namespace {
 
 // The characters of the bytes 0x80 to 0x9F; every other byte is the Latin-1 character.
-constexpr std::array<char16_t, 32> HighControls = {
+constexpr std::array<char16_t, 32> CharactersOf80To9F = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
@@ -18,8 +18,8 @@ std::optional<char> encode(char16_t unit)
 {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
         return char(unit);
-    for (std::size_t i = 0; i < HighControls.size(); ++i) {
-        if (HighControls[i] == unit)
+    for (std::size_t i = 0; i < CharactersOf80To9F.size(); ++i) {
+        if (CharactersOf80To9F[i] == unit)
             return char(0x80 + i);
     }
     return std::nullopt;
@@ -33,7 +33,7 @@ QString FromWindows1252(std::string_view bytes)
     text.reserve(qsizetype(bytes.size()));
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
-        text.append(value >= 0x80 && value < 0xA0 ? QChar(HighControls[value - 0x80])
+        text.append(value >= 0x80 && value < 0xA0 ? QChar(CharactersOf80To9F[value - 0x80])
                                                   : QChar(char16_t(value)));
     }
     return text;
@@ -53,4 +53,4 @@ std::optional<std::string> ToWindows1252(const QString &text)
     return bytes;
 }
 
-} // namespace ui
+} // namespace levellist

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace ui {
+namespace app {
 
 bool InstallGermanQtTexts(QCoreApplication &app)
 {
@@ -21,4 +21,4 @@ bool InstallGermanQtTexts(QCoreApplication &app)
     return true;
 }
 
-} // namespace ui
+} // namespace app

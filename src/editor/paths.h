@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-namespace ui {
+namespace editor {
 
 /** A file name from Qt as the standard library's path, in the file system's own encoding. */
 std::filesystem::path ToFsPath(const QString &name);
 
-} // namespace ui
+} // namespace editor

@@ -1,0 +1,27 @@
+#include "program.h"
+
+#include "levellist/settingswindow.h"
+#include "ui/windowparts.h"
+
+namespace app {
+
+Program::Program(ui::Prompter &prompter)
+    : mPrompter(prompter)
+    , mEditor(prompter)
+{
+    mEditor.load();
+    mEditor.setShowSettings([this] { openSettings(); });
+}
+
+Program::~Program() = default;
+
+void Program::openSettings()
+{
+    if (!mSettings) {
+        mSettings = std::make_unique<levellist::SettingsWindow>(mPrompter);
+        mSettings->setShowEditor([this] { ui::ShowWindow(&mEditor); });
+    }
+    ui::ShowWindow(mSettings.get());
+}
+
+} // namespace app
