@@ -1,6 +1,7 @@
 #include "editor/editorwindow.h"
 #include "editor/gridview.h"
 #include "editor/startup.h"
+#include "messages.h"
 #include "scriptedprompter.h"
 
 #include <QApplication>
@@ -16,15 +17,11 @@
 #include <system_error>
 
 using testsupport::Prompt;
+using testsupport::QuitQuestion;
 using testsupport::ScriptedPrompter;
+using testsupport::StartCellMessage;
 
 namespace {
-
-const Prompt StartCellMessage {
-        Prompt::Ok, "Hinweis",
-        "Hier fängt immer der Kavro an. Deswegen können sie hier keine Mauer hinsetzen!"};
-const Prompt QuitQuestion {Prompt::YesNo, "Ende",
-                           "Wollen sie wirklich schon dieses Programm beenden?"};
 
 /** A started editor window, answered by a script; ending the program is only counted. */
 struct Editor
@@ -295,9 +292,13 @@ void tst_EditorWindow::toggleRepaintsOneCell()
     } recorder;
 
     Editor editor;
-    QVERIFY(editor.show());
-    QTest::qWait(20);
     editor.field()->installEventFilter(&recorder);
+    QVERIFY(editor.show());
+    // The first painting of the whole field, and any repaint still queued, come before the click.
+    QTRY_VERIFY((QRegion(editor.field()->rect()) - recorder.painted).isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    recorder.painted = QRegion();
     QTest::mouseClick(editor.client(), Qt::LeftButton, {}, editor::CellRect(10, 10).center());
     QTRY_VERIFY(!recorder.painted.isEmpty());
     QCOMPARE(recorder.painted, QRegion(editor::CellRect(10, 10)));
@@ -475,7 +476,15 @@ void tst_EditorWindow::timerFocusesTextBox()
     editor.window.hide();
     editor.window.show();
     QVERIFY(!timer->isActive());
-    QTest::qWait(20);
+    // Had it started, the timer would have run out before one of the same interval started
+    // after the window is back on the screen.
+    QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
+    bool waited = false;
+    QTimer::singleShot(timer->interval(), Qt::PreciseTimer, &editor.window,
+                       [&waited] { waited = true; });
+    QTRY_VERIFY(waited);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(editor.window.focusWidget(), editor.button("Command2"));
 }
 

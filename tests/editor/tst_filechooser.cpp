@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -155,10 +154,9 @@ private slots:
     void typedPatternShowsDialogAgain();
 
 private:
-    QString at(const QString &name) const { return mDir->filePath(name); }
+    QString at(const QString &name) const { return QDir(mFolder->path()).filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> mDir;
-    QString mPreviousFolder;
+    std::unique_ptr<testsupport::CurrentFolder> mFolder;
 };
 
 void tst_FileChooser::initTestCase()
@@ -168,16 +166,13 @@ void tst_FileChooser::initTestCase()
 
 void tst_FileChooser::init()
 {
-    mDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(mDir->isValid());
-    mPreviousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(mDir->path()));
+    mFolder = std::make_unique<testsupport::CurrentFolder>();
+    QVERIFY(mFolder->isValid());
 }
 
 void tst_FileChooser::cleanup()
 {
-    QDir::setCurrent(mPreviousFolder);
-    mDir.reset();
+    mFolder.reset();
 }
 
 void tst_FileChooser::dialogDesign_data()
@@ -198,14 +193,14 @@ void tst_FileChooser::dialogDesign()
     QFETCH(QString, accept);
 
     const auto dialog = editor::CreateFileDialog(
-            nullptr, saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen, mDir->path());
+            nullptr, saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen, mFolder->path());
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     QCOMPARE(dialog->acceptMode(), saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
     QCOMPARE(dialog->defaultSuffix(), QString());
     QCOMPARE(dialog->nameFilters(), QStringList({"Räume für Kavro 1.00 (*.KVR)"}));
-    QCOMPARE(dialog->directory().absolutePath(), QDir(mDir->path()).absolutePath());
+    QCOMPARE(dialog->directory().absolutePath(), QDir(mFolder->path()).absolutePath());
     QCOMPARE(dialog->windowTitle(), title);
     QCOMPARE(dialog->labelText(QFileDialog::LookIn), QString("Suchen in:"));
     QCOMPARE(dialog->labelText(QFileDialog::FileName), QString("Dateiname:"));
@@ -285,7 +280,7 @@ void tst_FileChooser::returnsTypedNames()
     QCOMPARE(user.messages, QStringList());
     QCOMPARE(user.unexpected, 0);
     QVERIFY(user.allStepsDone());
-    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList({"RAUM.KVR"}));
+    QCOMPARE(QDir(mFolder->path()).entryList(QDir::Files), QStringList({"RAUM.KVR"}));
 }
 
 void tst_FileChooser::cancelReturnsNothing_data()
@@ -309,7 +304,7 @@ void tst_FileChooser::listsLevelFilesOfAnyCase()
 {
     for (const char *name : {"raum1.kvr", "RAUM2.KVR", "Mixed.Kvr", "DATEN.DAT", "raum.kvr.txt"})
         testsupport::WriteFile(at(name), "4\r\r\n");
-    QVERIFY(QDir(mDir->path()).mkdir("Ordner"));
+    QVERIFY(QDir(mFolder->path()).mkdir("Ordner"));
 
     QStringList listed;
     const QStringList expected({"Mixed.Kvr", "Ordner", "RAUM2.KVR", "raum1.kvr"});
@@ -330,7 +325,7 @@ void tst_FileChooser::listsLevelFilesOfAnyCase()
 
 void tst_FileChooser::nextDialogStartsWhereLastNameWas()
 {
-    QVERIFY(QDir(mDir->path()).mkdir("Ordner"));
+    QVERIFY(QDir(mFolder->path()).mkdir("Ordner"));
     QString firstFolder;
     QString secondFolder;
     DialogUser user(
@@ -349,7 +344,7 @@ void tst_FileChooser::nextDialogStartsWhereLastNameWas()
     QCOMPARE(firstFolder, QDir::current().absolutePath());
     QCOMPARE(secondFolder, at("Ordner"));
     // The program's own current folder, where the game's level list lies, stays.
-    QCOMPARE(QDir::currentPath(), QDir(mDir->path()).absolutePath());
+    QCOMPARE(QDir::currentPath(), QDir(mFolder->path()).absolutePath());
 }
 
 void tst_FileChooser::typedPatternShowsDialogAgain()
@@ -368,7 +363,8 @@ void tst_FileChooser::typedPatternShowsDialogAgain()
     QVERIFY(user.allStepsDone());
     QCOMPARE(user.unexpected, 0);
     QCOMPARE(prompter.prompts, QList<testsupport::Prompt>());
-    QCOMPARE(QDir(mDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(mFolder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_MAIN(tst_FileChooser)

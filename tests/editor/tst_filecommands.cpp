@@ -4,7 +4,10 @@
 #include "editor/gridview.h"
 #include "editor/launcher.h"
 #include "model/levelfile.h"
+#include "fulldisk.h"
 #include "gridtesting.h"
+#include "messages.h"
+#include "obstacles.h"
 #include "privileges.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
@@ -18,22 +21,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
 using testsupport::Cancel;
+using testsupport::NewQuestion;
+using testsupport::NotFound;
+using testsupport::NotSaved;
+using testsupport::OverwriteQuestion;
 using testsupport::Prompt;
 using testsupport::ScriptedChooser;
 using testsupport::ScriptedLauncher;
 using testsupport::ScriptedPrompter;
+using testsupport::StartFailedEnd;
+using testsupport::StartFailedEndQuestion;
+using testsupport::StartFailedQuestion;
+using testsupport::WrongExtension;
 
 namespace {
 
@@ -99,37 +103,6 @@ QStringList entries()
                                      QDir::Name);
 }
 
-Prompt overwriteQuestion(const QString &name)
-{
-    return {Prompt::YesNo, "Fehler",
-            "Die Datei " + name + " ist bereits vorhanden. Wollen sie diese Datei überschreiben?"};
-}
-
-Prompt notFound(const QString &name)
-{
-    return {Prompt::Ok, "Fehler",
-            "Die Datei " + name + " wurde nicht gefunden. Wählen sie bitte eine andere aus."};
-}
-
-Prompt notSaved(const QString &name)
-{
-    return {Prompt::Ok, "Fehler", "Die Datei " + name + " konnte nicht gespeichert werden."};
-}
-
-const Prompt WrongExtension {Prompt::Ok, "Hinweis", "Die Erweiterung muß KVR sein!"};
-const Prompt NewQuestion {Prompt::YesNo, "Neu", "Wollen sie wirklich ein neues Level editieren?"};
-const Prompt StartFailedQuestion {
-        Prompt::YesNo, "Fehler",
-        "Die Programmdatei wurde nicht im aktuellen Verzeichnis gefunden. Haben sie das Programm "
-        "im Verzeichnisses des Programms gestartet?"};
-const Prompt StartFailedEnd {Prompt::Ok, "Ende",
-                             "Die Programmdatei wurde nicht gefunden! Starten sie das Programm "
-                             "nocheinmal neu und wenden sie sich an den Hersteller."};
-const Prompt StartFailedEndQuestion {
-        Prompt::YesNo, "Ende",
-        "Die Programmdatei kann nicht gefunden werden! Starten sie das Programm nächstens im "
-        "Verzeichnis das Programms. Wollen sie das Programm jetzt beenden?"};
-
 const QByteArray SavedLevel("4\r21\r400\r\r\n");
 
 } // namespace
@@ -167,7 +140,7 @@ private slots:
 
 private:
     QTemporaryDir mBase;
-    QString mPreviousFolder;
+    std::unique_ptr<testsupport::EnteredFolder> mInWork;
 };
 
 void tst_FileCommands::initTestCase()
@@ -180,13 +153,13 @@ void tst_FileCommands::initTestCase()
 void tst_FileCommands::init()
 {
     QVERIFY(QDir().mkpath(gWorkFolder));
-    mPreviousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(gWorkFolder));
+    mInWork = std::make_unique<testsupport::EnteredFolder>(gWorkFolder);
+    QVERIFY(mInWork->isValid());
 }
 
 void tst_FileCommands::cleanup()
 {
-    QDir::setCurrent(mPreviousFolder);
+    mInWork.reset();
     QVERIFY(QDir(gWorkFolder).removeRecursively());
 }
 
@@ -245,19 +218,19 @@ void tst_FileCommands::saveLoops_data()
     const QStringList none;
     QTest::newRow("overwrite No asks again, then cancel")
             << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR"), Cancel})
-            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 2
+            << QList<bool>({false}) << QList<Prompt>({OverwriteQuestion(at("ALT.KVR"))}) << 2
             << none;
     QTest::newRow("overwrite No, then another name")
             << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR"), at("NEU.KVR")})
-            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 2
+            << QList<bool>({false}) << QList<Prompt>({OverwriteQuestion(at("ALT.KVR"))}) << 2
             << QStringList({"NEU.KVR"});
     QTest::newRow("overwrite Yes replaces")
             << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR")}) << QList<bool>({true})
-            << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 1 << QStringList({"ALT.KVR"});
+            << QList<Prompt>({OverwriteQuestion(at("ALT.KVR"))}) << 1 << QStringList({"ALT.KVR"});
     QTest::newRow("overwrite Yes, then the extension is refused")
             << QStringList({"alt.kvr"}) << QStringList({at("alt.kvr"), Cancel})
             << QList<bool>({true})
-            << QList<Prompt>({overwriteQuestion(at("alt.kvr")), WrongExtension}) << 2 << none;
+            << QList<Prompt>({OverwriteQuestion(at("alt.kvr")), WrongExtension}) << 2 << none;
     QTest::newRow("lower-case .kvr refused, then .KVR")
             << none << QStringList({at("raum.kvr"), at("RAUM.KVR")}) << QList<bool>()
             << QList<Prompt>({WrongExtension}) << 2 << QStringList({"RAUM.KVR"});
@@ -275,7 +248,7 @@ void tst_FileCommands::saveLoops_data()
             << QList<Prompt>() << 3 << QStringList({"RAUM.KVR"});
     QTest::newRow("markup in a name is shown as it is")
             << QStringList({"<b>x.KVR"}) << QStringList({at("<b>x.KVR"), Cancel})
-            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("<b>x.KVR"))}) << 2
+            << QList<bool>({false}) << QList<Prompt>({OverwriteQuestion(at("<b>x.KVR"))}) << 2
             << none;
 }
 
@@ -325,33 +298,17 @@ void tst_FileCommands::failedSaveKeepsOldFile()
 {
     QFETCH(QString, situation);
 
-    QString name = at("RAUM.KVR");
     Commands c;
     testsupport::ObeyFilePermissions permissions;
-    if (situation == "folder") {
-        QVERIFY(QDir::current().mkdir("RAUM.KVR"));
-        testsupport::WriteFile("RAUM.KVR/inside", "kept");
+    const std::optional<QString> name = testsupport::MakeObstacle(situation, at("RAUM.KVR"));
+    if (!name)
+        QSKIP(testsupport::CannotMakeObstacle);
+    if (situation != "missing folder")
         c.prompter.answer({true}); // something of that name is there: overwrite it
-    } else if (situation == "missing folder") {
-        name = at("fehlt/RAUM.KVR");
-    } else if (situation == "read-only") {
-        if (!permissions.holds())
-            QSKIP("root here cannot give up its power over file permissions");
-        testsupport::WriteFile("RAUM.KVR", "kept");
-        QVERIFY(QFile::setPermissions("RAUM.KVR", QFile::ReadOwner));
-        c.prompter.answer({true});
-    } else if (situation == "fifo") {
-        QVERIFY(mkfifo("RAUM.KVR", 0644) == 0);
-        c.prompter.answer({true});
-    } else {
-        if (mknod("RAUM.KVR", S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP("making a device node needs root");
-        c.prompter.answer({true});
-    }
     const QStringList before = entries();
     const QFileInfo what(at("RAUM.KVR"));
     c.grid.FillAll();
-    c.chooser.answer({name});
+    c.chooser.answer({*name});
 
     {
         testsupport::Watchdog watchdog("saving over a " + situation.toStdString());
@@ -360,12 +317,12 @@ void tst_FileCommands::failedSaveKeepsOldFile()
 
     // One message, and the command ends: no second dialog.
     QCOMPARE(c.prompter.prompts.size(), situation == "missing folder" ? 1 : 2);
-    QCOMPARE(c.prompter.prompts.constLast(), notSaved(name));
+    QCOMPARE(c.prompter.prompts.constLast(), NotSaved(*name));
     QCOMPARE(c.chooser.saveAsks, 1);
     QCOMPARE(c.chooser.unscripted, 0);
     QCOMPARE(entries(), before);
     if (situation == "folder")
-        QCOMPARE(contentsOf("RAUM.KVR/inside"), QByteArray("kept"));
+        QCOMPARE(contentsOf("RAUM.KVR/kept"), QByteArray("kept"));
     if (situation == "read-only")
         QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("kept"));
     // Still what it was: no regular file took the place of the pipe or the device.
@@ -374,19 +331,12 @@ void tst_FileCommands::failedSaveKeepsOldFile()
 
 void tst_FileCommands::fullDiskKeepsOldFile()
 {
-    if (geteuid() != 0)
-        QSKIP("mounting a small file system needs root");
-    QVERIFY(QDir::current().mkdir("disk"));
-    const QByteArray disk = QFile::encodeName(at("disk"));
-    if (mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("this machine does not allow mounting a small file system");
+    testsupport::FullDisk disk(at("disk"));
+    if (!disk.mounted())
+        QSKIP(testsupport::CannotMountDisk);
     const QString name = at("disk/RAUM.KVR");
     testsupport::WriteFile(name, SavedLevel);
-    {
-        // Fills the disk: the write stops short when no space is left.
-        std::ofstream filler(disk.toStdString() + "/filler", std::ios::binary);
-        filler << std::string(200000, 'f');
-    }
+    QVERIFY(disk.fill());
 
     Commands c;
     c.grid.FillAll(); // 1,488 bytes, more than is left
@@ -394,13 +344,10 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     c.prompter.answer({true});
     c.commands.saveLevel();
 
-    const QByteArray kept = contentsOf(name);
-    const QStringList onDisk = QDir(at("disk")).entryList(QDir::Files | QDir::Hidden);
-    umount(disk.constData());
-
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(name), notSaved(name)}));
-    QCOMPARE(kept, SavedLevel);
-    QCOMPARE(onDisk, QStringList({"filler", "RAUM.KVR"}));
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({OverwriteQuestion(name), NotSaved(name)}));
+    QCOMPARE(contentsOf(name), SavedLevel);
+    QCOMPARE(QDir(at("disk")).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"filler", "RAUM.KVR"}));
 }
 
 void tst_FileCommands::loadReadsLevel()
@@ -429,13 +376,13 @@ void tst_FileCommands::loadLoops_data()
 
     // The folder holds RAUM.KVR (walls 4, 21, 400), raum.kvr, level and the folder ORDNER.KVR.
     QTest::newRow("missing file, then cancel")
-            << QStringList({at("FEHLT.KVR"), Cancel}) << QList<Prompt>({notFound(at("FEHLT.KVR"))})
+            << QStringList({at("FEHLT.KVR"), Cancel}) << QList<Prompt>({NotFound(at("FEHLT.KVR"))})
             << 2 << false;
     QTest::newRow("missing file, then one that is there")
             << QStringList({at("FEHLT.KVR"), at("RAUM.KVR")})
-            << QList<Prompt>({notFound(at("FEHLT.KVR"))}) << 2 << true;
+            << QList<Prompt>({NotFound(at("FEHLT.KVR"))}) << 2 << true;
     QTest::newRow("missing is told before a wrong extension")
-            << QStringList({at("fehlt.kvr"), Cancel}) << QList<Prompt>({notFound(at("fehlt.kvr"))})
+            << QStringList({at("fehlt.kvr"), Cancel}) << QList<Prompt>({NotFound(at("fehlt.kvr"))})
             << 2 << false;
     QTest::newRow("lower-case .kvr refused") << QStringList({at("raum.kvr"), Cancel})
                                              << QList<Prompt>({WrongExtension}) << 2 << false;
@@ -443,15 +390,15 @@ void tst_FileCommands::loadLoops_data()
             << QStringList({at("level"), Cancel}) << QList<Prompt>({WrongExtension}) << 2 << false;
     QTest::newRow("a folder is no level file")
             << QStringList({at("ORDNER.KVR"), Cancel})
-            << QList<Prompt>({notFound(at("ORDNER.KVR"))}) << 2 << false;
+            << QList<Prompt>({NotFound(at("ORDNER.KVR"))}) << 2 << false;
     QTest::newRow("a pipe is no level file")
-            << QStringList({at("PIPE.KVR"), Cancel}) << QList<Prompt>({notFound(at("PIPE.KVR"))})
+            << QStringList({at("PIPE.KVR"), Cancel}) << QList<Prompt>({NotFound(at("PIPE.KVR"))})
             << 2 << false;
     QTest::newRow("pattern names ask again without a message")
             << QStringList({at("*.KVR"), at("R?UM.KVR"), at("RAUM.KVR")}) << QList<Prompt>() << 3
             << true;
     QTest::newRow("markup in a name is shown as it is")
-            << QStringList({at("<i>x.KVR"), Cancel}) << QList<Prompt>({notFound(at("<i>x.KVR"))})
+            << QStringList({at("<i>x.KVR"), Cancel}) << QList<Prompt>({NotFound(at("<i>x.KVR"))})
             << 2 << false;
 }
 
@@ -465,8 +412,8 @@ void tst_FileCommands::loadLoops()
     testsupport::WriteFile("RAUM.KVR", SavedLevel);
     testsupport::WriteFile("raum.kvr", SavedLevel);
     testsupport::WriteFile("level", SavedLevel);
-    QVERIFY(QDir::current().mkdir("ORDNER.KVR"));
-    QVERIFY(mkfifo("PIPE.KVR", 0644) == 0);
+    QVERIFY(testsupport::MakeObstacle("folder", "ORDNER.KVR"));
+    QVERIFY(testsupport::MakeObstacle("fifo", "PIPE.KVR"));
     Commands c;
     c.grid = testsupport::GridWith({2, 10});
     c.chooser.answer(names);
@@ -499,9 +446,7 @@ void tst_FileCommands::unreadableFileKeepsLevel()
 
     // The file is there, so it is not "not found": it could not be read, and the dialog comes
     // again with the level being edited kept.
-    QCOMPARE(c.prompter.prompts,
-             QList<Prompt>({{Prompt::Ok, "Fehler",
-                             "Die Datei " + at("RAUM.KVR") + " konnte nicht gelesen werden."}}));
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({testsupport::NotRead(at("RAUM.KVR"))}));
     QCOMPARE(c.chooser.openAsks, 2);
     QVERIFY(c.grid == testsupport::GridWith({10}));
     QCOMPARE(c.redraws, 0);
@@ -518,7 +463,7 @@ void tst_FileCommands::loadThenSaveUnderSameName()
     c.grid.SetWall(21, true);
     c.commands.saveLevel();
 
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(at("RAUM.KVR"))}));
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({OverwriteQuestion(at("RAUM.KVR"))}));
     QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
     QCOMPARE(contentsOf("RAUM.KVR"), SavedLevel);
 }

@@ -1,10 +1,10 @@
 #include "editor/launcher.h"
+#include "testfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
@@ -55,26 +55,22 @@ private slots:
     void startsOwnFileInCurrentFolder();
 
 private:
-    std::unique_ptr<QTemporaryDir> mDir;
-    QString mPreviousFolder;
+    std::unique_ptr<testsupport::CurrentFolder> mFolder;
     QByteArray mPreviousPath;
 };
 
 void tst_Launcher::init()
 {
-    mDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(mDir->isValid());
-    mPreviousFolder = QDir::currentPath();
     mPreviousPath = qgetenv("PATH");
-    QVERIFY(QDir::setCurrent(mDir->path()));
+    mFolder = std::make_unique<testsupport::CurrentFolder>();
+    QVERIFY(mFolder->isValid());
 }
 
 void tst_Launcher::cleanup()
 {
     qunsetenv(ProbeVariable);
     qputenv("PATH", mPreviousPath);
-    QDir::setCurrent(mPreviousFolder);
-    mDir.reset();
+    mFolder.reset();
 }
 
 void tst_Launcher::startsOwnFileInCurrentFolder()

@@ -6,10 +6,13 @@
 #include "levellist/settingswindow.h"
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
-#include "scriptedfilechooser.h"
+#include "fulldisk.h"
 #include "gridtesting.h"
-#include "scriptedprompter.h"
+#include "messages.h"
+#include "obstacles.h"
 #include "privileges.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompter.h"
 #include "testfiles.h"
 #include "watchdog.h"
 
@@ -23,35 +26,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fstream>
+#include <optional>
 #include <random>
-
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 using testsupport::ContentsOf;
 using testsupport::CurrentFolder;
+using testsupport::ListError;
+using testsupport::ListWriteError;
 using testsupport::Prompt;
+using testsupport::RecreateQuestion;
+using testsupport::ResetQuestion;
+using testsupport::Saved;
 using testsupport::ScriptedChooser;
 using testsupport::ScriptedLauncher;
 using testsupport::ScriptedPrompter;
 using testsupport::WriteFile;
 
 namespace {
-
-const QString ListError = QStringLiteral(
-        "Fehler: Die Datei DATEN.DAT konnte nicht gefunden/geöffnet/gelesen werden!");
-const Prompt RecreateQuestion {
-        Prompt::YesNo, "Fehler",
-        "Datei konnte nicht richtig gelesen werden. Soll eine neue Datei erstellt werden?"};
-const Prompt Saved {Prompt::Ok, "Hinweis", "Änderung wurde abgespeichert."};
-const Prompt ListWriteError {Prompt::Ok, "Fehler",
-                             "Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"};
-const Prompt ResetQuestion {Prompt::YesNo, "Originaleinstellungen wiederherstellen",
-                            "Wollen sie wirklich die Originaleinstellungen wiederherstellen? "
-                            "(Die aktuellen Einstellungen gehen dabei verloren!)"};
 
 /** Every file and folder below `folder` with a digest of its bytes. */
 QMap<QString, QByteArray> stateOf(const QString &folder)
@@ -79,24 +70,6 @@ QMap<QString, QByteArray> stateOf(const QString &folder)
     return state;
 }
 
-/**
- * Puts a pipe, a link to one, or a device node (as /dev/null) where a file is expected; false
- * when this process may not make it.
- */
-bool makeNonFile(const QString &situation, const QString &name)
-{
-    const QByteArray native = QFile::encodeName(name);
-    if (situation == "fifo")
-        return ::mkfifo(native.constData(), 0644) == 0;
-    if (situation == "link to fifo") {
-        const QString pipe = name + QStringLiteral(".pipe");
-        return ::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0 && QFile::link(pipe, name);
-    }
-    return situation == "device" && ::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-}
-
-const char *const CannotMake = "making a pipe or a device node here failed (a device needs root)";
-
 QByteArray garbageWithoutDigits(qsizetype size)
 {
     std::mt19937 random(1);
@@ -108,34 +81,6 @@ QByteArray garbageWithoutDigits(qsizetype size)
     }
     return bytes;
 }
-
-/** A 64 KiB file system, mounted on a folder and filled up to its last byte. */
-class FullDisk
-{
-public:
-    explicit FullDisk(const QString &folder)
-        : mFolder(folder.toLocal8Bit())
-    {
-        QDir().mkpath(folder);
-        mMounted =
-                geteuid() == 0 && mount("tmpfs", mFolder.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~FullDisk()
-    {
-        if (mMounted)
-            umount(mFolder.constData());
-    }
-    bool mounted() const { return mMounted; }
-    /** Fills what space is left. */
-    void fill()
-    {
-        testsupport::FillFileSystem(std::filesystem::path(mFolder.toStdString()) / "filler");
-    }
-
-private:
-    QByteArray mFolder;
-    bool mMounted = false;
-};
 
 /** The settings window and, behind it, the selection window, answered by a script. */
 struct LevelListWindows
@@ -204,7 +149,7 @@ void tst_Faults::levelFiles_data()
     QTest::newRow("folder where the file should be")
             << "folder" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("missing parent folder")
-            << "missing parent" << QByteArray() << true << std::vector<int> {77};
+            << "missing folder" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("missing file") << "missing" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("pipe") << "fifo" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("link to a pipe")
@@ -241,14 +186,14 @@ void tst_Faults::levelFiles()
     CurrentFolder work;
     QVERIFY(work.isValid());
     QString name = work.path() + QStringLiteral("/X.KVR");
-    if (situation == "folder")
-        QVERIFY(QDir().mkdir(name));
-    else if (situation == "missing parent")
-        name = work.path() + QStringLiteral("/missing/X.KVR");
-    else if (situation == "file")
+    if (situation == "file") {
         WriteFile(name, bytes);
-    else if (situation != "missing" && !makeNonFile(situation, name))
-        QSKIP(CannotMake);
+    } else if (situation != "missing") {
+        const std::optional<QString> obstacle = testsupport::MakeObstacle(situation, name);
+        if (!obstacle)
+            QSKIP(testsupport::CannotMakeObstacle);
+        name = *obstacle;
+    }
     const auto before = stateOf(work.path());
     testsupport::Watchdog watchdog("loading from a " + situation.toStdString());
 
@@ -261,11 +206,8 @@ void tst_Faults::levelFiles()
     chooser.answer({name});
     commands.loadLevel();
 
-    const QList<Prompt> expected = notFound
-            ? QList<Prompt> {{Prompt::Ok, "Fehler",
-                              "Die Datei " + name
-                                      + " wurde nicht gefunden. Wählen sie bitte eine andere aus."}}
-            : QList<Prompt> {};
+    const QList<Prompt> expected =
+            notFound ? QList<Prompt> {testsupport::NotFound(name)} : QList<Prompt> {};
     QCOMPARE(prompter.prompts, expected);
     QCOMPARE(chooser.openAsks, notFound ? 2 : 1);
     QCOMPARE(testsupport::WallsOf(grid), walls);
@@ -325,13 +267,10 @@ void tst_Faults::levelLists()
 
     CurrentFolder work;
     QVERIFY(work.isValid());
-    if (situation == "folder")
-        QVERIFY(QDir().mkdir("DATEN.DAT"));
-    else if (situation == "file")
+    if (situation == "file")
         WriteFile("DATEN.DAT", bytes);
-    else if (situation != "missing"
-             && !makeNonFile(situation, work.path() + QStringLiteral("/DATEN.DAT")))
-        QSKIP(CannotMake);
+    else if (situation != "missing" && !testsupport::MakeObstacle(situation, "DATEN.DAT"))
+        QSKIP(testsupport::CannotMakeObstacle);
     WriteFile("A.KVR", "\r\n");
     const auto before = stateOf(work.path());
     testsupport::Watchdog watchdog("the level list with a " + situation.toStdString());
@@ -370,10 +309,8 @@ void tst_Faults::levelListWritersRefuseNonFiles()
 
     CurrentFolder work;
     QVERIFY(work.isValid());
-    if (situation == "folder")
-        QVERIFY(QDir().mkdir("DATEN.DAT"));
-    else if (!makeNonFile(situation, work.path() + QStringLiteral("/DATEN.DAT")))
-        QSKIP(CannotMake);
+    if (!testsupport::MakeObstacle(situation, "DATEN.DAT"))
+        QSKIP(testsupport::CannotMakeObstacle);
     WriteFile("A.KVR", "\r\n");
     const auto before = stateOf(work.path());
     testsupport::Watchdog watchdog("writing DATEN.DAT over a " + situation.toStdString());
@@ -416,12 +353,12 @@ void tst_Faults::fullDiskLevelSave()
 {
     CurrentFolder work;
     QVERIFY(work.isValid());
-    FullDisk disk(work.path() + QStringLiteral("/disk"));
+    testsupport::FullDisk disk(work.path() + QStringLiteral("/disk"));
     if (!disk.mounted())
-        QSKIP("a small file system can be mounted only by root, where the system allows it");
+        QSKIP(testsupport::CannotMountDisk);
     const QString name = work.path() + QStringLiteral("/disk/RAUM.KVR");
     WriteFile(name, "4\r\r\n");
-    disk.fill();
+    QVERIFY(disk.fill());
     const auto before = stateOf(work.path());
 
     ScriptedPrompter prompter;
@@ -435,9 +372,7 @@ void tst_Faults::fullDiskLevelSave()
     commands.saveLevel();
 
     QCOMPARE(prompter.prompts.size(), 2);
-    QCOMPARE(prompter.prompts.last(),
-             (Prompt {Prompt::Ok, "Fehler",
-                      "Die Datei " + name + " konnte nicht gespeichert werden."}));
+    QCOMPARE(prompter.prompts.last(), testsupport::NotSaved(name));
     QCOMPARE(stateOf(work.path()), before);
 }
 
@@ -463,13 +398,14 @@ void tst_Faults::fullDiskLevelListWriters()
 
     CurrentFolder work;
     QVERIFY(work.isValid());
-    FullDisk disk(work.path() + QStringLiteral("/disk"));
+    testsupport::FullDisk disk(work.path() + QStringLiteral("/disk"));
     if (!disk.mounted())
-        QSKIP("a small file system can be mounted only by root, where the system allows it");
-    QVERIFY(QDir::setCurrent(work.path() + QStringLiteral("/disk")));
+        QSKIP(testsupport::CannotMountDisk);
+    testsupport::EnteredFolder onDisk(work.path() + QStringLiteral("/disk"));
+    QVERIFY(onDisk.isValid());
     WriteFile("DATEN.DAT", old);
     WriteFile("A.KVR", "\r\n");
-    disk.fill();
+    QVERIFY(disk.fill());
     const auto before = stateOf(work.path());
 
     LevelListWindows windows;
@@ -484,7 +420,6 @@ void tst_Faults::fullDiskLevelListWriters()
     }
     QCOMPARE(windows.prompter.prompts, prompts);
     QCOMPARE(stateOf(work.path()), before);
-    QVERIFY(QDir::setCurrent(work.path()));
 }
 
 QTEST_MAIN(tst_Faults)

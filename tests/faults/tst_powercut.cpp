@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,10 +267,9 @@ void tst_PowerCut::savedFileSurvives()
         QCOMPARE(prompter.prompts.size(), 1); // the question, no error
         QVERIFY(prompter.scriptUsedUp());
     } else {
-        const QString previous = QDir::currentPath();
         // Left before the power cut: a busy file system cannot be unmounted.
-        const auto back = qScopeGuard([&previous] { QDir::setCurrent(previous); });
-        QVERIFY(QDir::setCurrent(disk.mountPoint()));
+        const testsupport::EnteredFolder onDisk(disk.mountPoint());
+        QVERIFY(onDisk.isValid());
         QVERIFY(writer == "rewrite" ? levellist::WriteRewrite({"A.KVR"})
                                     : levellist::WriteFactory());
     }

@@ -1,5 +1,6 @@
 #include "files/inputfile.h"
 
+#include "obstacles.h"
 #include "privileges.h"
 #include "testfiles.h"
 #include "watchdog.h"
@@ -10,13 +11,10 @@
 
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using State = files::InputFile::State;
@@ -67,31 +65,16 @@ void tst_InputFile::opens()
     } else if (situation == "link to file") {
         testsupport::WriteFile(dir.path() + "/real.KVR", bytes);
         fs::create_symlink("real.KVR", name.toStdString());
-    } else if (situation == "missing folder") {
-        name = dir.path() + "/missing/X.KVR";
-    } else if (situation == "folder") {
-        QVERIFY(QDir().mkdir(name));
-    } else if (situation == "fifo") {
-        QVERIFY(::mkfifo(native.constData(), 0644) == 0);
-    } else if (situation == "link to fifo") {
-        QVERIFY(::mkfifo(QFile::encodeName(dir.path() + "/pipe").constData(), 0644) == 0);
-        fs::create_symlink("pipe", name.toStdString());
-    } else if (situation == "device") {
-        if (::mknod(native.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP("making a device node needs root");
-    } else if (situation == "socket") {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        QVERIFY(std::size_t(native.size()) < sizeof address.sun_path);
-        std::copy(native.begin(), native.end(), address.sun_path);
-        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-        ::close(fd);
     } else if (situation == "unreadable") {
         if (!permissions.holds())
             QSKIP("root here cannot give up its power over file permissions");
         testsupport::WriteFile(name, bytes);
         QVERIFY(::chmod(native.constData(), 0200) == 0);
+    } else if (situation != "missing") {
+        const std::optional<QString> obstacle = testsupport::MakeObstacle(situation, name);
+        if (!obstacle)
+            QSKIP(testsupport::CannotMakeObstacle);
+        name = *obstacle;
     }
 
     testsupport::Watchdog watchdog("opening " + situation.toStdString());

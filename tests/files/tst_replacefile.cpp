@@ -1,5 +1,7 @@
 #include "files/replacefile.h"
 
+#include "fulldisk.h"
+#include "obstacles.h"
 #include "privileges.h"
 #include "testfiles.h"
 #include "watchdog.h"
@@ -9,13 +11,10 @@
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
-#include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -36,21 +35,6 @@ struct stat statusOf(const QString &name)
     if (::lstat(QFile::encodeName(name).constData(), &status) != 0)
         status.st_mode = 0;
     return status;
-}
-
-/** Makes a socket file of that name, as a program serving on it would leave there. */
-bool makeSocket(const QString &name)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(name);
-    if (fd < 0 || std::size_t(native.size()) >= sizeof address.sun_path)
-        return false;
-    std::copy(native.begin(), native.end(), address.sun_path);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
 }
 
 } // namespace
@@ -221,36 +205,11 @@ void tst_ReplaceFile::refuses()
 
     const QString inside = mFolder + "/inside";
     QVERIFY(QDir().mkdir(inside));
-    QString name = inside + "/X.KVR";
-    const QByteArray native = QFile::encodeName(name);
     testsupport::ObeyFilePermissions permissions;
-    if (situation == "folder") {
-        QVERIFY(QDir().mkdir(name));
-        WriteFile(name + "/kept", "kept");
-    } else if (situation == "missing folder") {
-        name = inside + "/missing/X.KVR";
-    } else if (situation.startsWith("read-only")) {
-        if (!permissions.holds())
-            QSKIP("root here cannot give up its power over file permissions");
-        WriteFile(name, "kept");
-        const QString locked = situation == "read-only" ? name : inside;
-        QVERIFY(::chmod(QFile::encodeName(locked).constData(), 0500) == 0);
-    } else if (situation == "fifo") {
-        QVERIFY(::mkfifo(native.constData(), 0644) == 0);
-    } else if (situation == "link to fifo") {
-        QVERIFY(::mkfifo(QFile::encodeName(inside + "/pipe").constData(), 0644) == 0);
-        fs::create_symlink("pipe", name.toStdString());
-    } else if (situation.contains("device")) {
-        // A device node of its own, like /dev/null, made in the test's folder.
-        const QByteArray device =
-                situation == "device" ? native : QFile::encodeName(inside + "/null");
-        if (::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP("making a device node needs root");
-        if (situation == "link to device")
-            fs::create_symlink("null", name.toStdString());
-    } else {
-        QVERIFY(makeSocket(name));
-    }
+    const std::optional<QString> obstacle = testsupport::MakeObstacle(situation, inside + "/X.KVR");
+    if (!obstacle)
+        QSKIP(testsupport::CannotMakeObstacle);
+    const QString name = *obstacle;
     const QStringList before = entriesIn(inside);
     const mode_t type = statusOf(name).st_mode & S_IFMT;
 
@@ -271,27 +230,18 @@ void tst_ReplaceFile::refuses()
 
 void tst_ReplaceFile::fullDiskKeepsOldFile()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a small file system needs root");
-    const QString disk = mFolder + "/disk";
-    QVERIFY(QDir().mkdir(disk));
-    const QByteArray nativeDisk = QFile::encodeName(disk);
-    if (::mount("tmpfs", nativeDisk.constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("this machine does not allow mounting a small file system");
-    const QString name = disk + "/RAUM.KVR";
+    const QString folder = mFolder + "/disk";
+    testsupport::FullDisk disk(folder);
+    if (!disk.mounted())
+        QSKIP(testsupport::CannotMountDisk);
+    const QString name = folder + "/RAUM.KVR";
     WriteFile(name, "old level");
-    testsupport::FillFileSystem((disk + "/filler").toStdString());
+    QVERIFY(disk.fill());
 
-    const bool small = files::ReplaceFile(name, std::string(1488, '4'));
-    const bool large = files::ReplaceFile(name, std::string(200000, '4'));
-    const QByteArray kept = ContentsOf(name);
-    const QStringList entries = entriesIn(disk);
-    ::umount(nativeDisk.constData());
-
-    QVERIFY(!small);
-    QVERIFY(!large);
-    QCOMPARE(kept, QByteArray("old level"));
-    QCOMPARE(entries, QStringList({"RAUM.KVR", "filler"}));
+    QVERIFY(!files::ReplaceFile(name, std::string(1488, '4')));
+    QVERIFY(!files::ReplaceFile(name, std::string(200000, '4')));
+    QCOMPARE(ContentsOf(name), QByteArray("old level"));
+    QCOMPARE(entriesIn(folder), QStringList({"RAUM.KVR", "filler"}));
 }
 
 void tst_ReplaceFile::newFileFollowsUmask()

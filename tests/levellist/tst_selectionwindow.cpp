@@ -1,4 +1,7 @@
 #include "levellist/selectionwindow.h"
+#include "fulldisk.h"
+#include "messages.h"
+#include "obstacles.h"
 #include "testfiles.h"
 #include "scriptedprompter.h"
 
@@ -7,23 +10,11 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <sys/mount.h>
-#include <unistd.h>
-
 using namespace testsupport;
 using testsupport::Prompt;
 using testsupport::ScriptedPrompter;
 
 namespace {
-
-const Prompt NothingPicked {Prompt::Ok, "Hinweis", "Du must mindestens eine Datei auswählen!"};
-const Prompt Saved {Prompt::Ok, "Hinweis", "Änderung wurde abgespeichert."};
-const Prompt RecreateQuestion {
-        Prompt::YesNo, "Fehler",
-        "Datei konnte nicht richtig gelesen werden. Soll eine neue Datei erstellt werden?"};
-const Prompt Recreated {Prompt::Ok, "Hinweis", "Daten wurden abgespeichert."};
-const Prompt WriteError {Prompt::Ok, "Fehler",
-                         "Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"};
 
 const QByteArray TenEmptySlots = "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
                                  "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
@@ -280,7 +271,8 @@ void tst_SelectionWindow::listKeepsFolderOfFirstVisit()
 
     // DATEN.DAT is always the one of the current folder; the list stays with the first one.
     QVERIFY(QDir().mkdir("other"));
-    QVERIFY(QDir::setCurrent("other"));
+    EnteredFolder other("other");
+    QVERIFY(other.isValid());
     WriteFile("OTHER.KVR", "\r\n");
     WriteFile("DATEN.DAT", Factory);
     QVERIFY(selection.show());
@@ -555,18 +547,17 @@ void tst_SelectionWindow::recreate()
 
 void tst_SelectionWindow::failedRecreateKeepsPicks()
 {
-    QVERIFY(QDir().mkdir("DATEN.DAT"));
-    WriteFile("DATEN.DAT/inside", "kept");
+    QVERIFY(MakeObstacle("folder", "DATEN.DAT"));
     Selection selection;
     QVERIFY(selection.show());
     QVERIFY(selection.pick("C.KVR"));
     selection.prompter.answer({true});
     selection.button("Command1")->click();
-    QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, WriteError}));
+    QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, ListWriteError}));
     QVERIFY(selection.window.isVisible());
     QCOMPARE(selection.picked()->text(), QString("C.KVR\n"));
     QCOMPARE(selection.window.PickNumber(), 2);
-    QCOMPARE(ContentsOf("DATEN.DAT/inside"), QByteArray("kept"));
+    QCOMPARE(ContentsOf("DATEN.DAT/kept"), QByteArray("kept"));
 
     // With the way free, the same picks are saved.
     QVERIFY(QDir("DATEN.DAT").removeRecursively());
@@ -579,40 +570,28 @@ void tst_SelectionWindow::failedRecreateKeepsPicks()
 
 void tst_SelectionWindow::failedRewriteKeepsOldFile()
 {
-    if (geteuid() != 0)
-        QSKIP("mounting a small file system needs root");
-    QVERIFY(QDir().mkdir("disk"));
-    const QByteArray disk = QDir().absoluteFilePath("disk").toLocal8Bit();
-    if (mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP("this machine does not allow mounting a small file system");
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent("disk");
+    FullDisk disk(QDir().absoluteFilePath("disk"));
+    if (!disk.mounted())
+        QSKIP(CannotMountDisk);
+    EnteredFolder onDisk("disk");
+    QVERIFY(onDisk.isValid());
     WriteFile("DATEN.DAT", Factory);
     WriteFile("A.KVR", "\r\n");
-    FillFileSystem("filler");
+    QVERIFY(disk.fill());
 
-    QList<Prompt> prompts;
-    QByteArray kept;
-    bool visible = false;
-    {
-        Selection selection;
-        if (selection.show() && selection.pick("A.KVR")) {
-            selection.prompter.answer({false});
-            selection.button("Command1")->click();
-        }
-        prompts = selection.prompter.prompts;
-        kept = ContentsOf("DATEN.DAT");
-        visible = selection.window.isVisible() && selection.window.PickNumber() == 2;
-    }
-    const QStringList entries = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    QDir::setCurrent(previous);
-    umount(disk.constData());
+    Selection selection;
+    QVERIFY(selection.show());
+    QVERIFY(selection.pick("A.KVR"));
+    selection.prompter.answer({false});
+    selection.button("Command1")->click();
 
     // Reading worked and writing did not: the question of a failed save, the old file intact.
-    QCOMPARE(prompts, QList<Prompt> {RecreateQuestion});
-    QCOMPARE(kept, Factory);
-    QVERIFY(visible);
-    QCOMPARE(entries, QStringList({"A.KVR", "DATEN.DAT", "filler"}));
+    QCOMPARE(selection.prompter.prompts, QList<Prompt> {RecreateQuestion});
+    QCOMPARE(ContentsOf("DATEN.DAT"), Factory);
+    QVERIFY(selection.window.isVisible());
+    QCOMPARE(selection.window.PickNumber(), 2);
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({"A.KVR", "DATEN.DAT", "filler"}));
 }
 
 QTEST_MAIN(tst_SelectionWindow)

@@ -1,5 +1,7 @@
 #include "levellist/selectionwindow.h"
 #include "levellist/settingswindow.h"
+#include "messages.h"
+#include "obstacles.h"
 #include "testfiles.h"
 #include "scriptedprompter.h"
 
@@ -12,16 +14,6 @@ using testsupport::Prompt;
 using testsupport::ScriptedPrompter;
 
 namespace {
-
-const QString ReadError =
-        "Fehler: Die Datei DATEN.DAT konnte nicht gefunden/geöffnet/gelesen werden!";
-const Prompt ResetQuestion {Prompt::YesNo, "Originaleinstellungen wiederherstellen",
-                            "Wollen sie wirklich die Originaleinstellungen wiederherstellen? (Die "
-                            "aktuellen Einstellungen gehen dabei verloren!)"};
-const Prompt ResetDone {Prompt::Ok, "Wiederherstellen",
-                        "Originaleinstellungen wurden wiederhergestellt!"};
-const Prompt WriteError {Prompt::Ok, "Fehler",
-                         "Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"};
 
 QString factoryList()
 {
@@ -176,9 +168,9 @@ void tst_SettingsWindow::listShown_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("no DATEN.DAT") << "missing" << QByteArray() << ReadError;
-    QTest::newRow("folder named DATEN.DAT") << "folder" << QByteArray() << ReadError;
-    QTest::newRow("zero bytes") << "file" << QByteArray() << ReadError;
+    QTest::newRow("no DATEN.DAT") << "missing" << QByteArray() << ListError;
+    QTest::newRow("folder named DATEN.DAT") << "folder" << QByteArray() << ListError;
+    QTest::newRow("zero bytes") << "file" << QByteArray() << ListError;
     QTest::newRow("first record only") << "file" << QByteArray("NoName\r\n") << QString();
     QTest::newRow("no ENDE: trailer records numbered on")
             << "file" << QByteArray("NoName\ra.kvr\r---LEER---0\r\n")
@@ -197,7 +189,7 @@ void tst_SettingsWindow::listShown()
     QFETCH(QString, shown);
 
     if (situation == "folder")
-        QVERIFY(QDir().mkdir("DATEN.DAT"));
+        QVERIFY(MakeObstacle(situation, "DATEN.DAT"));
     else if (situation == "file")
         WriteFile("DATEN.DAT", file);
 
@@ -227,7 +219,7 @@ void tst_SettingsWindow::listReadOnceThenOnRequest()
     // A failure replaces the lines shown.
     QVERIFY(QFile::remove("DATEN.DAT"));
     settings.button("Command2")->click();
-    QCOMPARE(settings.list()->text(), ReadError);
+    QCOMPARE(settings.list()->text(), ListError);
     QVERIFY(settings.prompter.prompts.isEmpty());
 }
 
@@ -247,7 +239,7 @@ void tst_SettingsWindow::reset_data()
     QTest::newRow("no file, No") << "missing" << false << QList<Prompt> {ResetQuestion}
                                  << QByteArray();
     QTest::newRow("folder in the way, Yes")
-            << "folder" << true << QList<Prompt> {ResetQuestion, WriteError} << QByteArray();
+            << "folder" << true << QList<Prompt> {ResetQuestion, ListWriteError} << QByteArray();
 }
 
 void tst_SettingsWindow::reset()
@@ -259,10 +251,8 @@ void tst_SettingsWindow::reset()
 
     if (situation == "file")
         WriteFile("DATEN.DAT", "Spieler\rA.KVR\rENDE\rx\r\n");
-    if (situation == "folder") {
-        QVERIFY(QDir().mkdir("DATEN.DAT"));
-        WriteFile("DATEN.DAT/inside", "kept");
-    }
+    if (situation == "folder")
+        QVERIFY(MakeObstacle(situation, "DATEN.DAT"));
     Settings settings;
     QVERIFY(settings.show());
     const QString before = settings.list()->text();
@@ -271,7 +261,7 @@ void tst_SettingsWindow::reset()
     settings.button("Command4")->click();
     QCOMPARE(settings.prompter.prompts, prompts);
     if (situation == "folder") {
-        QCOMPARE(ContentsOf("DATEN.DAT/inside"), QByteArray("kept"));
+        QCOMPARE(ContentsOf("DATEN.DAT/kept"), QByteArray("kept"));
     } else {
         QCOMPARE(QFile::exists("DATEN.DAT"), !after.isNull());
         QCOMPARE(ContentsOf("DATEN.DAT"), after);

@@ -44,6 +44,20 @@ private:
 };
 
 /**
+ * Whether file permissions bind this thread now: for a user always, for root only once it gave up
+ * its power to write past them (see ObeyFilePermissions).
+ */
+inline bool FilePermissionsBind()
+{
+    if (::geteuid() != 0)
+        return true;
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct capabilities[2] {};
+    return ::syscall(SYS_capget, &header, capabilities) == 0
+            && (capabilities[0].effective & (1u << CAP_DAC_OVERRIDE)) == 0;
+}
+
+/**
  * Runs `work` in a child process as the user `uid` with the group `gid` and the further groups
  * `groups` (numbers no account needs to have), and returns whether it returned true there. Only
  * root can do this; the caller skips otherwise. Fork only where no other thread runs.

@@ -42,17 +42,6 @@ inline void WriteFile(const char *name, const QByteArray &bytes)
     WriteFile(std::filesystem::path(name), bytes);
 }
 
-/**
- * Writes a file `filler` larger than the small file system it lies on, so that no byte is
- * left free there; that this write fails is the point.
- */
-inline void FillFileSystem(const std::filesystem::path &filler)
-{
-    std::ofstream out(filler, std::ios::binary | std::ios::trunc);
-    const QByteArray bytes(1 << 20, 'f');
-    out.write(bytes.constData(), bytes.size());
-}
-
 /** The file's bytes; empty when it cannot be read. */
 inline QByteArray ContentsOf(const std::filesystem::path &path)
 {
@@ -72,23 +61,40 @@ inline QByteArray ContentsOf(const char *name)
     return ContentsOf(std::filesystem::path(name));
 }
 
+/** An existing folder that is the current one while it lives; then the one before is again. */
+class EnteredFolder
+{
+public:
+    explicit EnteredFolder(const QString &folder)
+        : mPrevious(QDir::currentPath())
+    {
+        mEntered = !folder.isEmpty() && QDir::setCurrent(folder);
+    }
+    ~EnteredFolder()
+    {
+        if (mEntered)
+            QDir::setCurrent(mPrevious);
+    }
+    EnteredFolder(const EnteredFolder &) = delete;
+    EnteredFolder &operator=(const EnteredFolder &) = delete;
+
+    bool isValid() const { return mEntered; }
+
+private:
+    QString mPrevious;
+    bool mEntered = false;
+};
+
 /** A fresh empty folder that is the current one while it lives. */
 class CurrentFolder
 {
 public:
-    CurrentFolder()
-        : mPrevious(QDir::currentPath())
-    {
-        mEntered = mDir.isValid() && QDir::setCurrent(mDir.path());
-    }
-    ~CurrentFolder() { QDir::setCurrent(mPrevious); }
-    bool isValid() const { return mEntered; }
+    bool isValid() const { return mDir.isValid() && mEntered.isValid(); }
     QString path() const { return mDir.path(); }
 
 private:
-    QString mPrevious;
     QTemporaryDir mDir;
-    bool mEntered = false;
+    EnteredFolder mEntered {mDir.isValid() ? mDir.path() : QString()};
 };
 
 } // namespace testsupport
