@@ -1,6 +1,7 @@
-// The level file's reader and writer against their floors, in alternating rounds:
+// The level file's reader and writer against their floors, in alternating rounds. Files are read
+// through files::InputFile, as the editor reads them:
 // - a 1,488-byte level (every cell but the start cells), opened, read and closed, against
-//   opening, reading and closing the same file without parsing;
+//   opening, reading and closing the same file without parsing; once more through std::ifstream;
 // - 100 MB of random bytes and 100 MB of cell numbers read through the reader, against memchr
 //   over the same bytes in memory (the floor of touching every byte) and against reading the
 //   file without parsing; the targets in MB/s become the ratio the floor's speed allows;
@@ -14,6 +15,7 @@
 //        levelfilebench --peak FILE     (reads FILE and prints this process's peak in KiB)
 #include "measure.h"
 
+#include "files/inputfile.h"
 #include "files/replacefile.h"
 #include "model/levelfile.h"
 
@@ -79,23 +81,26 @@ std::string validNumbers()
     return bytes;
 }
 
-/** The reader as the editor uses it: open the file, read the level, close it. */
-model::LevelGrid readLevel(const fs::path &path)
+/** Reads the level from a file just opened, which closes when the reading is done. */
+model::LevelGrid readLevel(std::istream &&file)
 {
     model::LevelGrid grid;
-    std::ifstream file(path, std::ios::binary);
     model::ReadLevel(file, grid);
     return grid;
 }
 
-/** The floor of reading: the same stream, opened, read to its end and closed, nothing parsed. */
-std::size_t readWithoutParsing(const fs::path &path, char *buffer)
+/** The floor of reading: a file just opened, read to its end and closed, nothing parsed. */
+std::size_t readWithoutParsing(std::istream &&file, char *buffer)
 {
-    std::ifstream file(path, std::ios::binary);
     std::size_t total = 0;
     while (file.read(buffer, std::streamsize(ChunkSize)) || file.gcount() > 0)
         total += std::size_t(file.gcount());
     return total;
+}
+
+QString nameOf(const fs::path &path)
+{
+    return QString::fromStdString(path.string());
 }
 
 /** The floor of touching every byte: memchr over the bytes, counting every NUL. */
@@ -121,20 +126,21 @@ std::string format(const char *pattern, double a, double b, double c = 0)
     return text;
 }
 
-void smallFile(int rounds, const fs::path &path, char *buffer)
+/** The reader against reading without parsing, both on files that `open` opens. */
+template<typename Open>
+void smallFile(int rounds, const std::string &what, const Open &open, char *buffer)
 {
     constexpr int Repetitions = 2000;
     const auto times = bench::Rounds(
             rounds,
             {[&] {
-                 return bench::TimeOf(Repetitions, [&] { sink = readLevel(path).WallCount(); });
+                 return bench::TimeOf(Repetitions, [&] { sink = readLevel(open()).WallCount(); });
              },
              [&] {
                  return bench::TimeOf(Repetitions,
-                                      [&] { sink = readWithoutParsing(path, buffer); });
+                                      [&] { sink = readWithoutParsing(open(), buffer); });
              }});
-    bench::PrintRatio("level reader, 1,488-byte file, open to close",
-                      bench::Summarise(bench::Ratios(times[0], times[1])), 2.0,
+    bench::PrintRatio(what, bench::Summarise(bench::Ratios(times[0], times[1])), 2.0,
                       format("reader %.1f us, plain read %.1f us", bench::Median(times[0]) * 1e6,
                              bench::Median(times[1]) * 1e6));
 }
@@ -143,13 +149,19 @@ void smallFile(int rounds, const fs::path &path, char *buffer)
 void bigFile(int rounds, const std::string &what, const fs::path &path, const std::string &bytes,
              double targetMBps, char *buffer)
 {
+    const QString name = nameOf(path);
     const auto times = bench::Rounds(
             rounds,
             {
-                    [&] { return bench::TimeOf(1, [&] { sink = readLevel(path).WallCount(); }); },
+                    [&] {
+                        return bench::TimeOf(
+                                1, [&] { sink = readLevel(files::InputFile(name)).WallCount(); });
+                    },
                     [&] { return bench::TimeOf(1, [&] { sink = countNuls(bytes); }); },
                     [&] {
-                        return bench::TimeOf(1, [&] { sink = readWithoutParsing(path, buffer); });
+                        return bench::TimeOf(1, [&] {
+                            sink = readWithoutParsing(files::InputFile(name), buffer);
+                        });
                     },
             });
     const auto mbps = [&](const std::vector<double> &seconds) {
@@ -242,7 +254,7 @@ void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::string(argv[1]) == "--peak") {
-        sink = readLevel(argv[2]).WallCount();
+        sink = readLevel(files::InputFile(nameOf(argv[2]))).WallCount();
         return bench::ReportPeak();
     }
     if (argc != 3) {
@@ -267,7 +279,15 @@ int main(int argc, char *argv[])
     }
     const auto buffer = std::make_unique<char[]>(ChunkSize);
 
-    smallFile(rounds, small, buffer.get());
+    const QString smallName = nameOf(small);
+    const auto inputFile = [&] {
+        return files::InputFile(smallName); // as the editor opens a level
+    };
+    const auto standardFile = [&] {
+        return std::ifstream(small, std::ios::binary);
+    };
+    smallFile(rounds, "level reader, 1,488-byte file, open to close", inputFile, buffer.get());
+    smallFile(rounds, "level reader, 1,488-byte file, std::ifstream", standardFile, buffer.get());
     bigFile(rounds, "level reader, 100 MB random", random, randomData, RandomTarget, buffer.get());
     bigFile(rounds, "level reader, 100 MB numbers", valid, validData, NumbersTarget, buffer.get());
     peakMemory(rounds, small, random, valid);

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 namespace model {
 
@@ -46,28 +45,28 @@ constexpr std::uint64_t EachByte = 0x0101010101010101u;
 constexpr std::uint64_t HighBits = 0x8080808080808080u;
 
 /** The high bit of every byte of `word` that is not zero. */
-constexpr std::uint64_t NonZeroBytes(std::uint64_t word)
+constexpr std::uint64_t nonZeroBytes(std::uint64_t word)
 {
     return ((word & ~HighBits) + ~HighBits) | word;
 }
 
 /** The high bit of every byte of `word` that is a separator. */
-constexpr std::uint64_t SeparatorBytes(std::uint64_t word)
+constexpr std::uint64_t separatorBytes(std::uint64_t word)
 {
-    const std::uint64_t others = NonZeroBytes(word ^ (EachByte * ','))
-            & NonZeroBytes(word ^ (EachByte * '\r')) & NonZeroBytes(word ^ (EachByte * '\n'))
-            & NonZeroBytes(word ^ (EachByte * ' ')) & NonZeroBytes(word ^ (EachByte * '\t'));
+    const std::uint64_t others = nonZeroBytes(word ^ (EachByte * ','))
+            & nonZeroBytes(word ^ (EachByte * '\r')) & nonZeroBytes(word ^ (EachByte * '\n'))
+            & nonZeroBytes(word ^ (EachByte * ' ')) & nonZeroBytes(word ^ (EachByte * '\t'));
     return ~others & HighBits;
 }
 
 /** The first separator in the whole words from p on, or where the last, short word begins. */
-inline const unsigned char *SkipToSeparator(const unsigned char *p, const unsigned char *end)
+inline const unsigned char *skipToSeparator(const unsigned char *p, const unsigned char *end)
 {
     // The step does not wait for the bytes, so the processor can look at words ahead.
     for (; end - p >= 8; p += 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        if (const std::uint64_t found = SeparatorBytes(word)) {
+        if (const std::uint64_t found = separatorBytes(word)) {
             if constexpr (std::endian::native == std::endian::little)
                 return p + std::countr_zero(found) / 8;
             else
@@ -80,7 +79,8 @@ inline const unsigned char *SkipToSeparator(const unsigned char *p, const unsign
 /** Any value above the last cell number stays here, so no number of digits can wrap around. */
 constexpr unsigned Saturated = 1000;
 
-constexpr std::streamsize ChunkSize = 64 * 1024;
+/** Bytes read per piece: the piece lives on the stack, so that a small file costs no allocation. */
+constexpr std::streamsize ChunkSize = 16 * 1024;
 
 /** Splits bytes into items and makes walls of the cell numbers among them, piece by piece. */
 class ItemReader
@@ -124,7 +124,7 @@ void ItemReader::feed(const unsigned char *p, const unsigned char *const end)
         switch (state) {
         case Junk:
             for (;;) {
-                p = SkipToSeparator(p, end);
+                p = skipToSeparator(p, end);
                 // The separator at *end stops this without a test for the end on every byte.
                 while (Classes[*p] != Separator)
                     ++p;
@@ -138,6 +138,26 @@ void ItemReader::feed(const unsigned char *p, const unsigned char *const end)
             }
             break;
         case Between:
+            // Digits and a separator, the items the editor writes, are read here one after
+            // another; anything else leaves the loop.
+            for (;;) {
+                while (p != end && Classes[*p] == Separator)
+                    ++p;
+                if (p == end || digit(*p) > 9)
+                    break;
+                value = digit(*p);
+                while (digit(*++p) <= 9)
+                    value = std::min(value * 10 + digit(*p), Saturated);
+                if (p == end || Classes[*p] != Separator) {
+                    state = Whole;
+                    break;
+                }
+                take(value);
+                ++p;
+            }
+            if (state == Between && p != end)
+                state = Classes[*p++] == Plus ? Signed : Junk;
+            break;
         case Signed: {
             const unsigned char c = *p++;
             switch (Classes[c]) {
@@ -147,9 +167,6 @@ void ItemReader::feed(const unsigned char *p, const unsigned char *const end)
             case Digit:
                 value = digit(c);
                 state = Whole;
-                break;
-            case Plus:
-                state = state == Between ? Signed : Junk;
                 break;
             default:
                 state = Junk;
@@ -206,27 +223,24 @@ void ItemReader::finish()
 
 void ReadLevel(std::istream &file, LevelGrid &grid)
 {
+    using Traits = std::streambuf::traits_type;
     std::streambuf *source = file.rdbuf();
     if (!file || !source)
         return;
     ItemReader reader(grid);
-    const auto chunk = std::make_unique<char[]>(ChunkSize + 1);
+    std::array<char, ChunkSize + 1> chunk; // one more for the separator that ends every piece
     try {
-        for (;;) {
-            // Take only what the source holds already, so that a failure while it fetches more
-            // cannot take bytes it had handed over with it.
-            std::streamsize ready = source->in_avail();
-            if (ready <= 0) {
-                if (std::streambuf::traits_type::eq_int_type(source->sgetc(),
-                                                             std::streambuf::traits_type::eof()))
-                    break;
-                ready = std::max<std::streamsize>(source->in_avail(), 1);
-            }
-            const std::streamsize got = source->sgetn(chunk.get(), std::min(ready, ChunkSize));
+        // Take only what the source holds already, so that a failure while it fetches more
+        // cannot take bytes it had handed over with it. Asked after sgetc, in_avail counts the
+        // bytes held without asking the system (std::filebuf would).
+        while (!Traits::eq_int_type(source->sgetc(), Traits::eof())) {
+            const std::streamsize ready =
+                    std::clamp<std::streamsize>(source->in_avail(), 1, ChunkSize);
+            const std::streamsize got = source->sgetn(chunk.data(), ready);
             if (got <= 0)
                 break;
-            chunk[got] = '\n';
-            const auto *begin = reinterpret_cast<const unsigned char *>(chunk.get());
+            chunk[static_cast<std::size_t>(got)] = '\n';
+            const auto *begin = reinterpret_cast<const unsigned char *>(chunk.data());
             reader.feed(begin, begin + got);
         }
     } catch (...) {

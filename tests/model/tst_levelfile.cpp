@@ -313,7 +313,7 @@ void tst_LevelFile::readingKeepsWhatIsThere()
 
 void tst_LevelFile::itemsAcrossPieces_data()
 {
-    // The reader works in pieces of 64 KiB: items cut by a piece's end must read the same.
+    // The reader works in pieces of 16 KiB: items cut by a piece's end must read the same.
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<std::vector<int>>("walls");
     QTest::newRow("400") << QByteArray("400") << std::vector<int>({400});
@@ -326,7 +326,7 @@ void tst_LevelFile::itemsAcrossPieces()
 {
     QFETCH(QByteArray, item);
     QFETCH(std::vector<int>, walls);
-    const int piece = 64 * 1024;
+    const int piece = 16 * 1024;
     for (int start = piece - int(item.size()) - 1; start <= piece + 1; ++start) {
         const std::string bytes = std::string(std::size_t(start), '\r') + item.toStdString() + "\r"
                 + std::string(std::size_t(piece), ' ') + "x";
