@@ -7,7 +7,7 @@
 //   file without parsing; the targets in MB/s become the ratio the floor's speed allows;
 // - the peak memory of reading each 100 MB file against that of the small one, each read in a
 //   fresh process, so the data generated here does not count;
-// - the level save (WriteLevel, then files::ReplaceFile) on a full grid against the floor of any
+// - the level save (WriteLevel, then files::replaceFile) on a full grid against the floor of any
 //   save that survives a power cut: the same bytes written to a new file, synced, renamed over
 //   the old one and the folder synced; and its time per save against a ceiling of 50 ms.
 //
@@ -131,18 +131,18 @@ template<typename Open>
 void smallFile(int rounds, const std::string &what, const Open &open, char *buffer)
 {
     constexpr int Repetitions = 2000;
-    const auto times = bench::Rounds(
+    const auto times = bench::rounds(
             rounds,
             {[&] {
-                 return bench::TimeOf(Repetitions, [&] { sink = readLevel(open()).WallCount(); });
+                 return bench::timeOf(Repetitions, [&] { sink = readLevel(open()).wallCount(); });
              },
              [&] {
-                 return bench::TimeOf(Repetitions,
+                 return bench::timeOf(Repetitions,
                                       [&] { sink = readWithoutParsing(open(), buffer); });
              }});
-    bench::PrintRatio(what, bench::Summarise(bench::Ratios(times[0], times[1])), 2.0,
-                      format("reader %.1f us, plain read %.1f us", bench::Median(times[0]) * 1e6,
-                             bench::Median(times[1]) * 1e6));
+    bench::printRatio(what, bench::summarise(bench::ratios(times[0], times[1])), 2.0,
+                      format("reader %.1f us, plain read %.1f us", bench::median(times[0]) * 1e6,
+                             bench::median(times[1]) * 1e6));
 }
 
 /** Two lines: the reader against memchr and against reading the file, with targets in MB/s. */
@@ -150,32 +150,32 @@ void bigFile(int rounds, const std::string &what, const fs::path &path, const st
              double targetMBps, char *buffer)
 {
     const QString name = nameOf(path);
-    const auto times = bench::Rounds(
+    const auto times = bench::rounds(
             rounds,
             {
                     [&] {
-                        return bench::TimeOf(
-                                1, [&] { sink = readLevel(files::InputFile(name)).WallCount(); });
+                        return bench::timeOf(
+                                1, [&] { sink = readLevel(files::InputFile(name)).wallCount(); });
                     },
-                    [&] { return bench::TimeOf(1, [&] { sink = countNuls(bytes); }); },
+                    [&] { return bench::timeOf(1, [&] { sink = countNuls(bytes); }); },
                     [&] {
-                        return bench::TimeOf(1, [&] {
+                        return bench::timeOf(1, [&] {
                             sink = readWithoutParsing(files::InputFile(name), buffer);
                         });
                     },
             });
     const auto mbps = [&](const std::vector<double> &seconds) {
-        return double(bytes.size()) / 1e6 / bench::Median(seconds);
+        return double(bytes.size()) / 1e6 / bench::median(seconds);
     };
     const double reader = mbps(times[0]);
     const double memchrSpeed = mbps(times[1]);
     const double plainSpeed = mbps(times[2]);
     // The reader may take this many times as long as its floor and still make its target.
-    bench::PrintRatio(what + ", vs memchr", bench::Summarise(bench::Ratios(times[0], times[1])),
+    bench::printRatio(what + ", vs memchr", bench::summarise(bench::ratios(times[0], times[1])),
                       memchrSpeed / targetMBps,
                       format("reader %.0f MB/s (target %.0f), memchr %.0f MB/s", reader, targetMBps,
                              memchrSpeed));
-    bench::PrintRatio(what + ", vs plain read", bench::Summarise(bench::Ratios(times[0], times[2])),
+    bench::printRatio(what + ", vs plain read", bench::summarise(bench::ratios(times[0], times[2])),
                       plainSpeed / targetMBps,
                       format("reader %.0f MB/s (target %.0f), plain read %.0f MB/s", reader,
                              targetMBps, plainSpeed));
@@ -185,9 +185,9 @@ void peakMemory(int rounds, const fs::path &small, const fs::path &random, const
 {
     std::vector<double> smallKiB, randomKiB, validKiB;
     for (int round = -1; round < rounds; ++round) {
-        const double s = bench::PeakOfChild({"--peak", small.string()});
-        const double r = bench::PeakOfChild({"--peak", random.string()});
-        const double v = bench::PeakOfChild({"--peak", valid.string()});
+        const double s = bench::peakOfChild({"--peak", small.string()});
+        const double r = bench::peakOfChild({"--peak", random.string()});
+        const double v = bench::peakOfChild({"--peak", valid.string()});
         if (s <= 0 || r <= 0 || v <= 0) {
             std::fprintf(stderr, "levelfilebench: a child reading a file failed\n");
             std::exit(1);
@@ -198,15 +198,15 @@ void peakMemory(int rounds, const fs::path &small, const fs::path &random, const
         randomKiB.push_back(r);
         validKiB.push_back(v);
     }
-    const double smallMiB = bench::Median(smallKiB) / 1024;
-    bench::PrintRatio(
+    const double smallMiB = bench::median(smallKiB) / 1024;
+    bench::printRatio(
             "level reader peak memory, 100 MB random", //
-            bench::Summarise(bench::Ratios(randomKiB, smallKiB)), 1.05,
-            format("%.2f MiB, small file %.2f MiB", bench::Median(randomKiB) / 1024, smallMiB));
-    bench::PrintRatio(
+            bench::summarise(bench::ratios(randomKiB, smallKiB)), 1.05,
+            format("%.2f MiB, small file %.2f MiB", bench::median(randomKiB) / 1024, smallMiB));
+    bench::printRatio(
             "level reader peak memory, 100 MB numbers",
-            bench::Summarise(bench::Ratios(validKiB, smallKiB)), 1.05,
-            format("%.2f MiB, small file %.2f MiB", bench::Median(validKiB) / 1024, smallMiB));
+            bench::summarise(bench::ratios(validKiB, smallKiB)), 1.05,
+            format("%.2f MiB, small file %.2f MiB", bench::median(validKiB) / 1024, smallMiB));
 }
 
 void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
@@ -216,35 +216,35 @@ void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
     const fs::path plain = folder / "PLAIN.KVR";
     const QString oursName = QString::fromStdString(ours.string());
     const std::string bytes = model::WriteLevel(grid);
-    bench::WriteFile(ours, bytes);
-    bench::WriteFile(plain, bytes);
+    bench::writeFile(ours, bytes);
+    bench::writeFile(plain, bytes);
     bool failed = false;
     const auto times =
-            bench::Rounds(rounds,
+            bench::rounds(rounds,
                           {[&] {
-                               return bench::TimeOf(Repetitions, [&] {
-                                   failed |= !files::ReplaceFile(oursName, model::WriteLevel(grid));
+                               return bench::timeOf(Repetitions, [&] {
+                                   failed |= !files::replaceFile(oursName, model::WriteLevel(grid));
                                });
                            },
                            [&] {
-                               return bench::TimeOf(Repetitions, [&] {
-                                   failed |= !bench::DurableWrite(plain, bytes);
+                               return bench::timeOf(Repetitions, [&] {
+                                   failed |= !bench::durableWrite(plain, bytes);
                                });
                            }});
     if (failed) {
         std::fprintf(stderr, "levelfilebench: writing a level failed\n");
         std::exit(1);
     }
-    const double saveMs = bench::Median(times[0]) * 1e3;
-    bench::PrintRatio("level save, full grid, vs synced plain write",
-                      bench::Summarise(bench::Ratios(times[0], times[1])), WriterTarget,
+    const double saveMs = bench::median(times[0]) * 1e3;
+    bench::printRatio("level save, full grid, vs synced plain write",
+                      bench::summarise(bench::ratios(times[0], times[1])), WriterTarget,
                       format("save %.2f ms, write, sync, rename, sync folder %.2f ms", saveMs,
-                             bench::Median(times[1]) * 1e3));
+                             bench::median(times[1]) * 1e3));
     const std::vector<double> ceiling(times[0].size(), SaveCeiling);
-    bench::PrintRatio("level save, full grid, vs 50 ms",
-                      bench::Summarise(bench::Ratios(times[0], ceiling)), 1.0,
+    bench::printRatio("level save, full grid, vs 50 ms",
+                      bench::summarise(bench::ratios(times[0], ceiling)), 1.0,
                       format("save %.2f ms, slowest round %.2f ms", saveMs,
-                             bench::Summarise(times[0]).max * 1e3));
+                             bench::summarise(times[0]).max * 1e3));
     fs::remove(ours);
     fs::remove(plain);
 }
@@ -254,8 +254,8 @@ void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::string(argv[1]) == "--peak") {
-        sink = readLevel(files::InputFile(nameOf(argv[2]))).WallCount();
-        return bench::ReportPeak();
+        sink = readLevel(files::InputFile(nameOf(argv[2]))).wallCount();
+        return bench::reportPeak();
     }
     if (argc != 3) {
         std::fprintf(stderr, "usage: levelfilebench ROUNDS FOLDER\n");
@@ -271,8 +271,8 @@ int main(int argc, char *argv[])
     const fs::path valid = folder / "NUMBERS.KVR";
     const std::string randomData = randomBytes();
     const std::string validData = validNumbers();
-    if (!bench::WriteFile(small, model::WriteLevel(full)) || !bench::WriteFile(random, randomData)
-        || !bench::WriteFile(valid, validData)) {
+    if (!bench::writeFile(small, model::WriteLevel(full)) || !bench::writeFile(random, randomData)
+        || !bench::writeFile(valid, validData)) {
         std::fprintf(stderr, "levelfilebench: cannot write the test files into %s\n",
                      folder.c_str());
         return 1;

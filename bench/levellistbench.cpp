@@ -43,7 +43,7 @@ volatile std::size_t sink;
 /** The factory file with more records of the game's kind after "ENDE": a name and a score. */
 std::string withTrailer(int records)
 {
-    std::string bytes = model::FactoryBytes();
+    std::string bytes = model::factoryBytes();
     for (int i = 0; i < records; ++i)
         bytes += "Spieler" + std::to_string(i) + "---" + std::to_string(i % 977) + "\r\n";
     return bytes;
@@ -92,13 +92,13 @@ struct Cases
 void perByte(int rounds, const std::string &what, const Cases &work, double bigBytes,
              double mediumBytes)
 {
-    const auto times = bench::Rounds(rounds, {work.big, work.medium, work.factory});
-    bench::PrintRatio(
-            what, bench::Summarise(bench::Ratios(times[0], times[1], mediumBytes / bigBytes)),
+    const auto times = bench::rounds(rounds, {work.big, work.medium, work.factory});
+    bench::printRatio(
+            what, bench::summarise(bench::ratios(times[0], times[1], mediumBytes / bigBytes)),
             LinearTarget,
             format("%.2f ns/byte at 100k, %.2f at 10k; factory %.1f us",
-                   bench::Median(times[0]) * 1e9 / bigBytes,
-                   bench::Median(times[1]) * 1e9 / mediumBytes, bench::Median(times[2]) * 1e6));
+                   bench::median(times[0]) * 1e9 / bigBytes,
+                   bench::median(times[1]) * 1e9 / mediumBytes, bench::median(times[2]) * 1e6));
 }
 
 /** Writes the file and waits until it is on the disk, so no write-back of it is timed later. */
@@ -126,7 +126,7 @@ double timeReplacing(int repetitions, const fs::path &path, const std::string &b
         const auto start = std::chrono::steady_clock::now();
         if (!write(path))
             fail("a writer failed");
-        seconds += bench::SecondsSince(start);
+        seconds += bench::secondsSince(start);
     }
     return seconds / repetitions;
 }
@@ -135,25 +135,25 @@ void factoryReset(int rounds, const fs::path &path)
 {
     constexpr int Resets = 50; // each waits for the disk twice
     const fs::path plain = path.parent_path() / "PLAIN.DAT";
-    const std::string bytes = model::FactoryBytes();
+    const std::string bytes = model::factoryBytes();
     bool failed = false;
-    const auto times = bench::Rounds(
+    const auto times = bench::rounds(
             rounds,
             {[&] {
-                 return bench::TimeOf(Resets, [&] {
-                     failed |= !files::ReplaceFile(nameOf(path), model::FactoryBytes());
+                 return bench::timeOf(Resets, [&] {
+                     failed |= !files::replaceFile(nameOf(path), model::factoryBytes());
                  });
              },
              [&] {
-                 return bench::TimeOf(Resets,
-                                      [&] { failed |= !bench::DurableWrite(plain, bytes); });
+                 return bench::timeOf(Resets,
+                                      [&] { failed |= !bench::durableWrite(plain, bytes); });
              }});
     if (failed)
         fail("a factory reset failed");
-    bench::PrintRatio("DATEN.DAT factory reset, vs synced write",
-                      bench::Summarise(bench::Ratios(times[0], times[1])), WriterTarget,
+    bench::printRatio("DATEN.DAT factory reset, vs synced write",
+                      bench::summarise(bench::ratios(times[0], times[1])), WriterTarget,
                       format("reset %.2f ms, write, sync, rename, sync folder %.2f ms",
-                             bench::Median(times[0]) * 1e3, bench::Median(times[1]) * 1e3));
+                             bench::median(times[0]) * 1e3, bench::median(times[1]) * 1e3));
     fs::remove(plain);
 }
 
@@ -161,8 +161,8 @@ void peakMemory(int rounds, const fs::path &path, double fileBytes)
 {
     std::vector<double> reading, idle;
     for (int round = -1; round < rounds; ++round) {
-        const double r = bench::PeakOfChild({"--peak", path.string()});
-        const double i = bench::PeakOfChild({"--peak-idle"});
+        const double r = bench::peakOfChild({"--peak", path.string()});
+        const double i = bench::peakOfChild({"--peak-idle"});
         if (r <= 0 || i <= 0)
             fail("a child reading the file failed");
         if (round < 0)
@@ -171,11 +171,11 @@ void peakMemory(int rounds, const fs::path &path, double fileBytes)
         idle.push_back(i / 1024);
     }
     const std::vector<double> size(reading.size(), fileBytes);
-    bench::PrintRatio("DATEN.DAT read, 100,000 records: peak / size",
-                      bench::Summarise(bench::Ratios(reading, size)), 2.0,
+    bench::printRatio("DATEN.DAT read, 100,000 records: peak / size",
+                      bench::summarise(bench::ratios(reading, size)), 2.0,
                       format("+%.2f MiB for %.2f MiB, idle process %.2f MiB",
-                             bench::Median(reading) / 1048576, fileBytes / 1048576,
-                             bench::Median(idle)));
+                             bench::median(reading) / 1048576, fileBytes / 1048576,
+                             bench::median(idle)));
 }
 
 } // namespace
@@ -187,10 +187,10 @@ int main(int argc, char *argv[])
         if (!names)
             return 1;
         sink = names->size();
-        return bench::ReportPeak();
+        return bench::reportPeak();
     }
     if (argc == 2 && std::string(argv[1]) == "--peak-idle")
-        return bench::ReportPeak();
+        return bench::reportPeak();
     if (argc != 3) {
         std::fprintf(stderr, "usage: levellistbench ROUNDS FOLDER\n");
         return 2;
@@ -198,16 +198,16 @@ int main(int argc, char *argv[])
     const int rounds = std::atoi(argv[1]);
     const fs::path folder = fs::absolute(argv[2]);
     // Each in its own folder under the name the game reads.
-    const fs::path big = folder / "BIG" / model::DatenFile;
-    const fs::path medium = folder / "MEDIUM" / model::DatenFile;
-    const fs::path factory = folder / "FACTORY" / model::DatenFile;
+    const fs::path big = folder / "BIG" / model::LevelListFileName;
+    const fs::path medium = folder / "MEDIUM" / model::LevelListFileName;
+    const fs::path factory = folder / "FACTORY" / model::LevelListFileName;
     const std::string bigBytes = withTrailer(100'000);
     const std::string mediumBytes = withTrailer(10'000);
-    const std::string factoryBytes = model::FactoryBytes();
+    const std::string factoryBytes = model::factoryBytes();
     for (const auto &[path, bytes] : {std::pair {big, bigBytes}, std::pair {medium, mediumBytes},
                                       std::pair {factory, factoryBytes}}) {
         fs::create_directories(path.parent_path());
-        if (!bench::WriteFile(path, bytes))
+        if (!bench::writeFile(path, bytes))
             fail("cannot write the test files");
     }
 
@@ -216,7 +216,7 @@ int main(int argc, char *argv[])
     constexpr int MediumCalls = 20;
     constexpr int FactoryCalls = 1000;
     const auto timeReading = [](const fs::path &path, int calls) {
-        return bench::TimeOf(calls, [&] {
+        return bench::timeOf(calls, [&] {
             const auto names = readNames(path);
             if (!names)
                 fail("cannot read a test file");
@@ -239,17 +239,17 @@ int main(int argc, char *argv[])
     const std::vector<std::string> chosen(names->begin(), names->end());
     const auto rewrite = [&chosen](const fs::path &path) {
         files::InputFile old(nameOf(path));
-        return old.isOpen() && files::ReplaceFile(nameOf(path), [&](std::ostream &out) {
+        return old.isOpen() && files::replaceFile(nameOf(path), [&](std::ostream &out) {
                    return model::WriteRewrite(old, chosen, out);
                });
     };
     // These two write the same bytes whatever the old file held, and never read it; what the
     // old file's size costs them is the file system's freeing it.
     const auto recreate = [](const fs::path &path) {
-        return files::ReplaceFile(nameOf(path), model::RecreateBytes({}));
+        return files::replaceFile(nameOf(path), model::recreateBytes({}));
     };
     const auto writeFactory = [](const fs::path &path) {
-        return files::ReplaceFile(nameOf(path), model::FactoryBytes());
+        return files::replaceFile(nameOf(path), model::factoryBytes());
     };
     using Writer = std::function<bool(const fs::path &)>;
     for (const auto &[what, writer] :
@@ -267,7 +267,7 @@ int main(int argc, char *argv[])
     }
     factoryReset(rounds, factory);
 
-    if (!bench::WriteFile(big, bigBytes))
+    if (!bench::writeFile(big, bigBytes))
         fail("cannot put a test file back");
     peakMemory(rounds, big, double(bigBytes.size()));
 

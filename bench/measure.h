@@ -19,7 +19,7 @@
 namespace bench {
 
 /** Writes `bytes` as the file's whole contents; false if that failed. */
-inline bool WriteFile(const std::string &path, const std::string &bytes)
+inline bool writeFile(const std::string &path, const std::string &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -32,7 +32,7 @@ inline bool WriteFile(const std::string &path, const std::string &bytes)
  * are synced, the new file is renamed over the target, and the folder is synced. False if a step
  * failed.
  */
-inline bool DurableWrite(const std::filesystem::path &path, const std::string &bytes)
+inline bool durableWrite(const std::filesystem::path &path, const std::string &bytes)
 {
     const std::filesystem::path temporary = path.string() + ".new";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -51,7 +51,7 @@ inline bool DurableWrite(const std::filesystem::path &path, const std::string &b
  * Runs every piece of work once per round, in turn (A B C A B C ...), after two rounds of warm-up;
  * one series of times per piece, in the order given.
  */
-inline std::vector<std::vector<double>> Rounds(int rounds,
+inline std::vector<std::vector<double>> rounds(int rounds,
                                                const std::vector<std::function<double()>> &works)
 {
     std::vector<std::vector<double>> times(works.size());
@@ -66,7 +66,7 @@ inline std::vector<std::vector<double>> Rounds(int rounds,
 }
 
 /** The per-round ratios a[i] / b[i] * scale. */
-inline std::vector<double> Ratios(const std::vector<double> &a, const std::vector<double> &b,
+inline std::vector<double> ratios(const std::vector<double> &a, const std::vector<double> &b,
                                   double scale = 1)
 {
     std::vector<double> ratios;
@@ -75,13 +75,13 @@ inline std::vector<double> Ratios(const std::vector<double> &a, const std::vecto
     return ratios;
 }
 
-inline double Median(const std::vector<double> &values)
+inline double median(const std::vector<double> &values)
 {
-    return Summarise(values).median;
+    return summarise(values).median;
 }
 
 /** The peak resident memory of this process so far, in KiB (VmHWM), or -1. */
-inline double PeakResidentKiB()
+inline double peakResidentKiB()
 {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -101,7 +101,7 @@ inline double PeakResidentKiB()
  * reports its own peak memory. A fresh program holds nothing of its parent, such as the test
  * data the parent generated. -1 when the child fails.
  */
-inline double PeakOfChild(const std::vector<std::string> &arguments)
+inline double peakOfChild(const std::vector<std::string> &arguments)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -139,9 +139,9 @@ inline double PeakOfChild(const std::vector<std::string> &arguments)
 }
 
 /** What a child started by PeakOfChild does last: prints its peak memory for the parent. */
-inline int ReportPeak()
+inline int reportPeak()
 {
-    const double kib = PeakResidentKiB();
+    const double kib = peakResidentKiB();
     if (kib < 0)
         return 1;
     std::printf("%.0f\n", kib);

@@ -51,7 +51,7 @@ protected:
         QPainter painter(this);
         for (int row = 1; row <= 20; ++row) {
             for (int column = 1; column <= 20; ++column) {
-                const QRect square = editor::CellRect(row, column);
+                const QRect square = editor::cellRect(row, column);
                 if (square.intersects(event->rect()))
                     painter.fillRect(square, mColours[std::size_t((row - 1) * 20 + column - 1)]);
             }
@@ -68,8 +68,8 @@ void compare(const std::string &what, double target, int rounds, int repetitions
 {
     std::vector<double> ratios, oursTimes, floorTimes;
     for (int round = -2; round < rounds; ++round) {
-        const double a = bench::TimeOf(repetitions, ours);
-        const double b = bench::TimeOf(repetitions, floor);
+        const double a = bench::timeOf(repetitions, ours);
+        const double b = bench::timeOf(repetitions, floor);
         if (round < 0)
             continue;
         ratios.push_back(a / b);
@@ -78,8 +78,8 @@ void compare(const std::string &what, double target, int rounds, int repetitions
     }
     char absolute[128];
     std::snprintf(absolute, sizeof absolute, "ours %.1f us, floor %.1f us",
-                  bench::Summarise(oursTimes).median, bench::Summarise(floorTimes).median);
-    bench::PrintRatio(what, bench::Summarise(ratios), target, absolute);
+                  bench::summarise(oursTimes).median, bench::summarise(floorTimes).median);
+    bench::printRatio(what, bench::summarise(ratios), target, absolute);
 }
 
 /** Lets the window system take everything painted so far. */
@@ -100,14 +100,14 @@ int main(int argc, char *argv[])
     SilentPrompter prompter;
     editor::EditorWindow window(prompter);
     window.load();
-    window.grid().SetWall(200, true);
+    window.grid().setWall(200, true);
     window.RedrawGrid();
     auto *field = window.findChild<editor::GridView *>();
     FloorField floor;
 
     QImage image(161, 161, QImage::Format_ARGB32_Premultiplied);
     const QRegion whole(0, 0, 161, 161);
-    const QRegion oneCell(editor::CellRect(10, 10));
+    const QRegion oneCell(editor::cellRect(10, 10));
     compare(
             "full repaint of the field, into an image", 2.0, rounds, 200,
             [&] { field->render(&image, QPoint(), whole, {}); },

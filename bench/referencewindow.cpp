@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     help->addSeparator();
     help->addAction(QStringLiteral("Über"));
     bar->addAction(QStringLiteral("&Einstellungen"));
-    editor::FitMenuBar(bar, 162);
+    editor::fitMenuBar(bar, 162);
 
     window.setFixedSize(window.sizeHint());
     window.move(220, 179);

@@ -69,7 +69,7 @@ Launch launch(Display *display, int damageEventBase, const char *program, const 
     Launch result;
     std::set<Window> mapped;
     std::map<Window, Damage> damages;
-    while (!result.painted && bench::SecondsSince(start) < 10.0) {
+    while (!result.painted && bench::secondsSince(start) < 10.0) {
         if (!XPending(display)) {
             pollfd fd {ConnectionNumber(display), POLLIN, 0};
             poll(&fd, 1, 5);
@@ -86,7 +86,7 @@ Launch launch(Display *display, int damageEventBase, const char *program, const 
         } else if (event.type == damageEventBase + XDamageNotify) {
             const auto *damage = reinterpret_cast<XDamageNotifyEvent *>(&event);
             if (mapped.count(damage->drawable)) {
-                result.seconds = bench::SecondsSince(start);
+                result.seconds = bench::secondsSince(start);
                 result.peakMiB = peakResidentMiB(pid);
                 result.painted = true;
             }
@@ -148,12 +148,12 @@ int main(int argc, char *argv[])
     }
     char absolute[128];
     std::snprintf(absolute, sizeof absolute, "editor %.1f ms, bare window %.1f ms",
-                  bench::Summarise(editorTimes).median, bench::Summarise(referenceTimes).median);
-    bench::PrintRatio("start-up to first painted frame", bench::Summarise(timeRatios), 1.10,
+                  bench::summarise(editorTimes).median, bench::summarise(referenceTimes).median);
+    bench::printRatio("start-up to first painted frame", bench::summarise(timeRatios), 1.10,
                       absolute);
     std::snprintf(absolute, sizeof absolute, "editor %.1f MiB, bare window %.1f MiB",
-                  bench::Summarise(editorMiB).median, bench::Summarise(referenceMiB).median);
-    bench::PrintRatio("peak resident memory once painted", bench::Summarise(memoryRatios), 1.10,
+                  bench::summarise(editorMiB).median, bench::summarise(referenceMiB).median);
+    bench::printRatio("peak resident memory once painted", bench::summarise(memoryRatios), 1.10,
                       absolute);
     XCloseDisplay(display);
     return 0;

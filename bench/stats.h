@@ -18,7 +18,7 @@ struct Summary
     std::size_t runs = 0;
 };
 
-inline Summary Summarise(std::vector<double> values)
+inline Summary summarise(std::vector<double> values)
 {
     Summary s;
     if (values.empty())
@@ -32,22 +32,22 @@ inline Summary Summarise(std::vector<double> values)
     return s;
 }
 
-inline double SecondsSince(std::chrono::steady_clock::time_point start)
+inline double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 /** Seconds per repetition of `work`. */
-inline double TimeOf(int repetitions, const std::function<void()> &work)
+inline double timeOf(int repetitions, const std::function<void()> &work)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < repetitions; ++i)
         work();
-    return SecondsSince(start) / repetitions;
+    return secondsSince(start) / repetitions;
 }
 
 /** One line of the results table: what, the ratio's median and range, the target, and if met. */
-inline void PrintRatio(const std::string &what, const Summary &ratio, double target,
+inline void printRatio(const std::string &what, const Summary &ratio, double target,
                        const std::string &absolute)
 {
     std::printf("| %-44s | %6.2f | %5.2f-%5.2f | %4zu | <= %4.2f | %-3s | %s |\n", what.c_str(),

@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string failure =
-            fuzzing::CheckLevelList({reinterpret_cast<const char *>(data), size});
+            fuzzing::checkLevelList({reinterpret_cast<const char *>(data), size});
     if (!failure.empty()) {
         std::fprintf(stderr, "DATEN.DAT: %s\n", failure.c_str());
         std::abort();

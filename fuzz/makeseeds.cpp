@@ -36,11 +36,11 @@ int main(int argc, char *argv[])
     ok &= write(levels / "full.KVR", model::WriteLevel(grid));
     grid.ClearAll();
     for (model::CellNumber n : {2, 4, 21, 77, 200, 399, 400})
-        grid.SetWall(n, true);
+        grid.setWall(n, true);
     ok &= write(levels / "some.KVR", model::WriteLevel(grid));
 
-    ok &= write(lists / "factory.DAT", model::FactoryBytes());
-    ok &= write(lists / "recreated.DAT", model::RecreateBytes({"A.KVR", "b.kvr"}));
+    ok &= write(lists / "factory.DAT", model::factoryBytes());
+    ok &= write(lists / "recreated.DAT", model::recreateBytes({"A.KVR", "b.kvr"}));
     std::istringstream old("NoName\rA.KVR\rENDE\r---LEER---0\r\nx,y\r\n\r\n");
     std::ostringstream rewritten;
     ok &= model::WriteRewrite(old, {"RAUM1.KVR"}, rewritten)

@@ -49,8 +49,8 @@ model::LevelGrid readPlainly(std::string_view bytes)
         if (whole.size() > 3)
             continue;
         const int n = std::stoi(std::string(whole));
-        if (model::IsCellNumber(n))
-            grid.SetWall(n, true);
+        if (model::isCellNumber(n))
+            grid.setWall(n, true);
     }
     return grid;
 }
@@ -70,7 +70,7 @@ std::vector<std::string> strings(const model::RecordList &records)
 
 } // namespace
 
-std::string CheckLevelFile(std::string_view bytes)
+std::string checkLevelFile(std::string_view bytes)
 {
     const model::LevelGrid grid = read(bytes);
     if (!(grid == readPlainly(bytes)))
@@ -84,7 +84,7 @@ std::string CheckLevelFile(std::string_view bytes)
     return {};
 }
 
-std::string CheckLevelList(std::string_view bytes)
+std::string checkLevelList(std::string_view bytes)
 {
     std::istringstream forNames {std::string(bytes)};
     const auto names = model::ReadLevelNames(forNames);

@@ -13,12 +13,12 @@ namespace fuzzing {
  * and the reader agrees with a plain, byte-by-byte reading of the item rules.
  * Returns an empty string when all holds, otherwise what did not.
  */
-std::string CheckLevelFile(std::string_view bytes);
+std::string checkLevelFile(std::string_view bytes);
 
 /**
  * DATEN.DAT from any bytes: the names listed, written back by a rewrite, read back as the same
  * names after the same first record, and a second rewrite adds only one empty trailer record.
  */
-std::string CheckLevelList(std::string_view bytes);
+std::string checkLevelList(std::string_view bytes);
 
 } // namespace fuzzing

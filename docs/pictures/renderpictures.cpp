@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
     pick(files, 2);
     ok &= save(*selection, pictures, QStringLiteral("selection.png"));
 
-    auto box = ui::CreateMessageBox(nullptr, QStringLiteral("Füllen"),
+    auto box = ui::createMessageBox(nullptr, QStringLiteral("Füllen"),
                                     QStringLiteral("Sind sie sicher?"),
                                     QMessageBox::Yes | QMessageBox::No);
     ok &= save(*box, pictures, QStringLiteral("messagebox.png"));

@@ -46,13 +46,13 @@ int main(int argc, char *argv[])
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
 
-    const QImage icon = icondesign::DrawIcon();
+    const QImage icon = icondesign::drawIcon();
     bool ok = true;
-    for (const int size : icondesign::InstalledSizes()) {
+    for (const int size : icondesign::installedSizes()) {
         const QString name = QStringLiteral("zizoravir-%1.png").arg(size);
-        ok = saveImage(icondesign::ScaleIcon(icon, size), folder.filePath(name), "PNG") && ok;
+        ok = saveImage(icondesign::scaleIcon(icon, size), folder.filePath(name), "PNG") && ok;
     }
-    ok = saveBytes(icondesign::IconSvg(), folder.filePath(QStringLiteral("zizoravir.svg"))) && ok;
+    ok = saveBytes(icondesign::iconSvg(), folder.filePath(QStringLiteral("zizoravir.svg"))) && ok;
     // The Windows version resource takes the icon from here.
     ok = saveImage(icon.convertToFormat(QImage::Format_ARGB32),
                    folder.filePath(QStringLiteral("zizoravir.ico")), "ICO")

@@ -49,17 +49,17 @@ constexpr std::array<std::array<int, 2>, 5> Dots = {{
 
 QString hexColour(int entry)
 {
-    return editor::ClassicColour(entry).name(QColor::HexRgb);
+    return editor::classicColour(entry).name(QColor::HexRgb);
 }
 
 } // namespace
 
-QImage DrawIcon()
+QImage drawIcon()
 {
     QImage icon(IconSize, IconSize, QImage::Format_Indexed8);
     icon.setColorCount(16);
     for (int entry = 0; entry < 16; ++entry)
-        icon.setColor(entry, editor::ClassicColour(entry).rgb());
+        icon.setColor(entry, editor::classicColour(entry).rgb());
 
     for (const Box &box : Boxes) {
         for (int y = box.top; y < box.top + box.height; ++y) {
@@ -79,7 +79,7 @@ QImage DrawIcon()
     return icon;
 }
 
-QImage ScaleIcon(const QImage &icon, int size)
+QImage scaleIcon(const QImage &icon, int size)
 {
     QImage scaled(size, size, icon.format());
     scaled.setColorTable(icon.colorTable());
@@ -91,7 +91,7 @@ QImage ScaleIcon(const QImage &icon, int size)
     return scaled;
 }
 
-QByteArray IconSvg()
+QByteArray iconSvg()
 {
     QString svg =
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -117,7 +117,7 @@ QByteArray IconSvg()
     return svg.toUtf8();
 }
 
-QList<int> InstalledSizes()
+QList<int> installedSizes()
 {
     return {32, 48, 64, 128, 256};
 }

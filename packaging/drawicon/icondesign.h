@@ -13,15 +13,15 @@ constexpr int IconSize = 32;
  * The program's icon, drawn pixel by pixel in entries of the classic 16-colour palette: a cyan
  * frame around a white field with a green bent line and five red dots.
  */
-QImage DrawIcon();
+QImage drawIcon();
 
 /** The icon enlarged to size × size with every pixel repeated, so that it stays crisp. */
-QImage ScaleIcon(const QImage &icon, int size);
+QImage scaleIcon(const QImage &icon, int size);
 
 /** The same design as SVG, for the scalable icon. */
-QByteArray IconSvg();
+QByteArray iconSvg();
 
 /** Edges of the PNG icons installed into the hicolor theme besides the scalable one. */
-QList<int> InstalledSizes();
+QList<int> installedSizes();
 
 } // namespace icondesign

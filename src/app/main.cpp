@@ -19,13 +19,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
     // Qt's own texts too (the file dialog's context menu and columns) are German.
-    app::InstallGermanQtTexts(app);
+    app::installGermanQtTexts(app);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zizoravir.png")));
     QApplication::setDesktopFileName(QStringLiteral("org.example.zizoravir"));
 
     ui::MessageBoxPrompter prompter;
     std::unique_ptr<app::Program> program;
-    if (!editor::RunStartup(prompter, [&] { program = std::make_unique<app::Program>(prompter); }))
+    if (!editor::runStartup(prompter, [&] { program = std::make_unique<app::Program>(prompter); }))
         return 1;
 
     program->editorWindow().show();

@@ -19,9 +19,9 @@ void Program::openSettings()
 {
     if (!mSettings) {
         mSettings = std::make_unique<levellist::SettingsWindow>(mPrompter);
-        mSettings->setShowEditor([this] { ui::ShowWindow(&mEditor); });
+        mSettings->setShowEditor([this] { ui::showWindow(&mEditor); });
     }
-    ui::ShowWindow(mSettings.get());
+    ui::showWindow(mSettings.get());
 }
 
 } // namespace app

@@ -7,7 +7,7 @@
 
 namespace app {
 
-bool InstallGermanQtTexts(QCoreApplication &app)
+bool installGermanQtTexts(QCoreApplication &app)
 {
     // Dates, sizes and file types in the file dialog follow the locale, not the translation.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -9,6 +9,6 @@ namespace app {
  * messages), where the system has them. The program's own texts are German anyway; returns
  * whether Qt's were found.
  */
-bool InstallGermanQtTexts(QCoreApplication &app);
+bool installGermanQtTexts(QCoreApplication &app);
 
 } // namespace app

@@ -4,7 +4,7 @@
 
 namespace editor {
 
-QColor ClassicColour(int entry)
+QColor classicColour(int entry)
 {
     static constexpr std::array<QRgb, 16> palette = {
             qRgb(0, 0, 0),       qRgb(0, 0, 128),   qRgb(0, 128, 0),   qRgb(0, 128, 128),

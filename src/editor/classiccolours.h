@@ -5,7 +5,7 @@
 namespace editor {
 
 /** An entry 0..15 of the classic 16-colour palette. */
-QColor ClassicColour(int entry);
+QColor classicColour(int entry);
 
 /** The field's colours, as entries of that palette. */
 enum FieldColour { WallColour = 0, EmptyColour = 7, StartColour = 10 };

@@ -40,7 +40,7 @@ EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
     // Fix the size before the first move and show, so that the frame, not the client area,
     // lands on the window's place.
     setFixedSize(sizeHint());
-    move(ui::TwipsPoint(3300, 2685));
+    move(ui::twipsPoint(3300, 2685));
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -49,7 +49,7 @@ void EditorWindow::createControls()
 {
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(ui::Pixels(2430), ui::Pixels(3135));
+    client->setFixedSize(ui::pixels(2430), ui::pixels(3135));
     client->installEventFilter(this);
     setCentralWidget(client);
 
@@ -63,7 +63,7 @@ void EditorWindow::createControls()
     mTextBox->setObjectName(QStringLiteral("Text1"));
     mTextBox->setAccessibleName(QStringLiteral("Text1"));
     mTextBox->setText(QStringLiteral("Text1"));
-    mTextBox->setGeometry(ui::TwipsRect(720, 3720, 855, 285));
+    mTextBox->setGeometry(ui::twipsRect(720, 3720, 855, 285));
     connect(mTextBox, &HiddenTextBox::escapePressed, this, &EditorWindow::confirmQuit);
 
     struct ButtonDesign
@@ -74,16 +74,16 @@ void EditorWindow::createControls()
         void (EditorWindow::*handler)();
     };
     const ButtonDesign buttons[] = {
-            {"Command1", QStringLiteral("Alles füllen"), ui::TwipsRect(0, 2400, 1215, 375),
+            {"Command1", QStringLiteral("Alles füllen"), ui::twipsRect(0, 2400, 1215, 375),
              &EditorWindow::fillAll},
-            {"Command2", QStringLiteral("Alles lehren"), ui::TwipsRect(1200, 2400, 1215, 375),
+            {"Command2", QStringLiteral("Alles lehren"), ui::twipsRect(1200, 2400, 1215, 375),
              &EditorWindow::emptyAll},
-            {"Command3", QStringLiteral("Umkehren"), ui::TwipsRect(0, 2760, 2415, 375),
+            {"Command3", QStringLiteral("Umkehren"), ui::twipsRect(0, 2760, 2415, 375),
              &EditorWindow::invertAll},
     };
     QWidget *previous = mTextBox;
     for (const ButtonDesign &design : buttons) {
-        QPushButton *button = ui::CreateButton(client, design.name, design.text, design.place);
+        QPushButton *button = ui::createButton(client, design.name, design.text, design.place);
         connect(button, &QPushButton::clicked, this, design.handler);
         setTabOrder(previous, button);
         previous = button;
@@ -136,14 +136,14 @@ void EditorWindow::createMenus()
     settings->setObjectName(QStringLiteral("einstell"));
     connect(settings, &QAction::triggered, this, &EditorWindow::openSettings);
 
-    FitMenuBar(bar, centralWidget()->width());
+    fitMenuBar(bar, centralWidget()->width());
 }
 
 void EditorWindow::load()
 {
-    mEmptyColour = ClassicColour(EmptyColour);
-    mWallColour = ClassicColour(WallColour);
-    mStartColour = ClassicColour(StartColour);
+    mEmptyColour = classicColour(EmptyColour);
+    mWallColour = classicColour(WallColour);
+    mStartColour = classicColour(StartColour);
     mField->BuildCells();
     mGrid.ClearAll();
     RedrawGrid();
@@ -159,7 +159,7 @@ void EditorWindow::RedrawGrid()
             mField->PaintCell(row, column, mEmptyColour);
     }
     for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
-        if (mGrid.IsWall(n))
+        if (mGrid.isWall(n))
             mField->PaintCell(model::RowOf(n), model::ColumnOf(n), mWallColour);
     }
     for (model::CellNumber n : model::StartCells)
@@ -201,8 +201,8 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         // Only the left button draws; a quick second press counts as a press of its own.
         if (mouse->button() == Qt::LeftButton)
-            pressAt(ui::PixelsToTwips(mouse->position().x()),
-                    ui::PixelsToTwips(mouse->position().y()));
+            pressAt(ui::pixelsToTwips(mouse->position().x()),
+                    ui::pixelsToTwips(mouse->position().y()));
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -210,17 +210,17 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 
 void EditorWindow::pressAt(int xTwips, int yTwips)
 {
-    const std::optional<model::CellNumber> n = CellAtTwips(xTwips, yTwips);
+    const std::optional<model::CellNumber> n = cellAtTwips(xTwips, yTwips);
     if (!n)
         return;
-    if (model::IsStartCell(*n)) {
+    if (model::isStartCell(*n)) {
         mPrompter.inform(QStringLiteral("Hinweis"),
                          QStringLiteral("Hier fängt immer der Kavro an. Deswegen können sie hier "
                                         "keine Mauer hinsetzen!"));
         return;
     }
-    const bool wall = !mGrid.IsWall(*n);
-    mGrid.SetWall(*n, wall);
+    const bool wall = !mGrid.isWall(*n);
+    mGrid.setWall(*n, wall);
     mField->PaintCell(model::RowOf(*n), model::ColumnOf(*n), wall ? mWallColour : mEmptyColour);
 }
 

@@ -6,7 +6,7 @@
 
 namespace editor {
 
-std::unique_ptr<QFileDialog> CreateFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
+std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                               const QString &folder)
 {
     auto dialog = std::make_unique<QFileDialog>(parent);
@@ -71,7 +71,7 @@ std::optional<QString> DialogFileChooser::ask(QFileDialog::AcceptMode mode)
     QString folder = mFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::currentPath();
-    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(mParent, mode, folder);
+    const std::unique_ptr<QFileDialog> dialog = createFileDialog(mParent, mode, folder);
     if (dialog->exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList names = dialog->selectedFiles();

@@ -52,7 +52,7 @@ private:
  * question, a name that does not exist comes back), no suffix is added, one filter, nothing
  * pre-filled, German labels and tooltips.
  */
-std::unique_ptr<QFileDialog> CreateFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
+std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                               const QString &folder);
 
 } // namespace editor

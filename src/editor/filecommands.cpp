@@ -23,7 +23,7 @@ const QString NoteTitle = QStringLiteral("Hinweis");
 const QString EndTitle = QStringLiteral("Ende");
 const QString LevelExtension = QStringLiteral(".KVR");
 
-bool IsPattern(const QString &name)
+bool isPattern(const QString &name)
 {
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
@@ -43,7 +43,7 @@ std::optional<QString> FileCommands::askName(bool saving)
     for (;;) {
         std::optional<QString> name = saving ? mChooser->askSaveName() : mChooser->askOpenName();
         // A wildcard is a filter to look through, never the name of a level.
-        if (!name || !IsPattern(*name))
+        if (!name || !isPattern(*name))
             return name;
     }
 }
@@ -56,7 +56,7 @@ void FileCommands::saveLevel()
             return;
 
         std::error_code ec;
-        const bool exists = fs::exists(fs::symlink_status(ToFsPath(*name), ec));
+        const bool exists = fs::exists(fs::symlink_status(toFsPath(*name), ec));
         if (exists
             && !mPrompter.askYesNo(ErrorTitle,
                                    QStringLiteral("Die Datei ") + *name
@@ -69,7 +69,7 @@ void FileCommands::saveLevel()
         }
         // The old file stays as it was unless the new one was written completely; only a level
         // file is replaced, never a folder, a device or a pipe of that name.
-        if (!files::ReplaceFile(*name, model::WriteLevel(mGrid))) {
+        if (!files::replaceFile(*name, model::WriteLevel(mGrid))) {
             mPrompter.inform(ErrorTitle,
                              QStringLiteral("Die Datei ") + *name
                                      + QStringLiteral(" konnte nicht gespeichert werden."));

@@ -9,7 +9,7 @@ namespace editor {
 
 using model::GridSize;
 
-std::optional<model::CellNumber> CellAtTwips(int x, int y)
+std::optional<model::CellNumber> cellAtTwips(int x, int y)
 {
     if (x < 0 || y < 0)
         return std::nullopt;
@@ -17,12 +17,12 @@ std::optional<model::CellNumber> CellAtTwips(int x, int y)
     const int column = x / CellPitchTwips + 1;
     if (row > GridSize || column > GridSize)
         return std::nullopt;
-    return model::CellAt(row, column);
+    return model::cellAt(row, column);
 }
 
-QRect CellRect(int row, int column)
+QRect cellRect(int row, int column)
 {
-    return ui::TwipsRect(CellPitchTwips * (column - 1), CellPitchTwips * (row - 1), CellSizeTwips,
+    return ui::twipsRect(CellPitchTwips * (column - 1), CellPitchTwips * (row - 1), CellSizeTwips,
                          CellSizeTwips);
 }
 
@@ -36,13 +36,13 @@ GridView::GridView(QWidget *parent)
 
 QSize GridView::sizeHint() const
 {
-    const QRect last = CellRect(GridSize, GridSize);
+    const QRect last = cellRect(GridSize, GridSize);
     return QSize(last.right() + 1, last.bottom() + 1);
 }
 
 QColor &GridView::background(int row, int column)
 {
-    return mBackgrounds.at(static_cast<std::size_t>(model::CellAt(row, column) - 1));
+    return mBackgrounds.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
 }
 
 void GridView::BuildCells()
@@ -57,12 +57,12 @@ void GridView::PaintCell(int row, int column, const QColor &colour)
     if (target == colour)
         return;
     target = colour;
-    update(CellRect(row, column));
+    update(cellRect(row, column));
 }
 
 QColor GridView::cellColour(int row, int column) const
 {
-    return mBackgrounds.at(static_cast<std::size_t>(model::CellAt(row, column) - 1));
+    return mBackgrounds.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
 }
 
 void GridView::paintEvent(QPaintEvent *event)
@@ -82,13 +82,13 @@ void GridView::paintEvent(QPaintEvent *event)
     const QColor outline = palette().color(QPalette::WindowText);
     const int fieldWidth = sizeHint().width();
     for (int row = 1; row <= GridSize; ++row) {
-        const QRect first = CellRect(row, 1);
+        const QRect first = cellRect(row, 1);
         const QRect band = QRect(0, first.top(), fieldWidth, first.height()) & exposed;
         if (band.isEmpty())
             continue;
         painter.fillRect(band, row == 2 ? QColor(Qt::black) : outline);
         for (int column = 1; column <= GridSize; ++column) {
-            const QRect square = CellRect(row, column);
+            const QRect square = cellRect(row, column);
             if (square.intersects(exposed))
                 painter.fillRect(square.adjusted(1, 1, -1, -1), background(row, column));
         }

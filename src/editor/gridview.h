@@ -18,10 +18,10 @@ constexpr int CellSizeTwips = 135;
  * The cell under a press at (x, y) twips from the top-left corner of the editor's client area,
  * or nothing when the press lies outside the 20 x 20 field. Rounds down, never to nearest.
  */
-std::optional<model::CellNumber> CellAtTwips(int x, int y);
+std::optional<model::CellNumber> cellAtTwips(int x, int y);
 
 /** The cell's square in the field's own pixels, outline included. */
-QRect CellRect(int row, int column);
+QRect cellRect(int row, int column);
 
 /**
  * The 20 x 20 field: 400 square cells, each filled with its own background colour and outlined.

@@ -4,7 +4,7 @@
 
 namespace editor {
 
-void FitMenuBar(QMenuBar *bar, int width)
+void fitMenuBar(QMenuBar *bar, int width)
 {
     if (bar->sizeHint().width() <= width)
         return;

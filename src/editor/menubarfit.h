@@ -9,6 +9,6 @@ namespace editor {
  * away behind the bar's overflow button: first with narrower item padding, then, where the
  * system's font is still too wide, with a smaller font.
  */
-void FitMenuBar(QMenuBar *bar, int width);
+void fitMenuBar(QMenuBar *bar, int width);
 
 } // namespace editor

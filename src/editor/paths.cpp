@@ -4,7 +4,7 @@
 
 namespace editor {
 
-std::filesystem::path ToFsPath(const QString &name)
+std::filesystem::path toFsPath(const QString &name)
 {
 #ifdef Q_OS_WIN
     return std::filesystem::path(name.toStdWString());

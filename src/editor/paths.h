@@ -7,6 +7,6 @@
 namespace editor {
 
 /** A file name from Qt as the standard library's path, in the file system's own encoding. */
-std::filesystem::path ToFsPath(const QString &name);
+std::filesystem::path toFsPath(const QString &name);
 
 } // namespace editor

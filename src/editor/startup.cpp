@@ -6,14 +6,14 @@
 
 namespace editor {
 
-QString StartupErrorText(const std::error_code &error)
+QString startupErrorText(const std::error_code &error)
 {
     return QStringLiteral("Error: %1 !  %2 .")
             .arg(error.value())
             .arg(QString::fromLocal8Bit(error.message()));
 }
 
-bool RunStartup(ui::Prompter &prompter, const std::function<void()> &steps)
+bool runStartup(ui::Prompter &prompter, const std::function<void()> &steps)
 {
     std::error_code error;
     try {
@@ -27,7 +27,7 @@ bool RunStartup(ui::Prompter &prompter, const std::function<void()> &steps)
         // Nothing more precise is known; the description still comes from the system.
         error = std::make_error_code(std::errc::state_not_recoverable);
     }
-    prompter.inform(QStringLiteral("Error"), StartupErrorText(error));
+    prompter.inform(QStringLiteral("Error"), startupErrorText(error));
     return false;
 }
 

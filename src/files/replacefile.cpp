@@ -160,7 +160,7 @@ bool syncFolder(const QString &folder)
 
 } // namespace
 
-bool ReplaceFile(const QString &name, const std::function<bool(std::ostream &)> &write)
+bool replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write)
 {
     const QString target = followLinks(name);
     const QString folder = QFileInfo(target).absolutePath();
@@ -208,9 +208,9 @@ bool ReplaceFile(const QString &name, const std::function<bool(std::ostream &)> 
 #endif
 }
 
-bool ReplaceFile(const QString &name, std::string_view bytes)
+bool replaceFile(const QString &name, std::string_view bytes)
 {
-    return ReplaceFile(name, [bytes](std::ostream &out) {
+    return replaceFile(name, [bytes](std::ostream &out) {
         out.write(bytes.data(), std::streamsize(bytes.size()));
         return true;
     });

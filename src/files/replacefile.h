@@ -21,9 +21,9 @@ namespace files {
  * when `write` returns false to give up. Should only the last step fail, the sync of the folder,
  * the new file is in place but might not survive a power cut: that is a failure too.
  */
-bool ReplaceFile(const QString &name, const std::function<bool(std::ostream &)> &write);
+bool replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write);
 
 /** The same with bytes that are ready. */
-bool ReplaceFile(const QString &name, std::string_view bytes);
+bool replaceFile(const QString &name, std::string_view bytes);
 
 } // namespace files

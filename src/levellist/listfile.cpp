@@ -7,7 +7,7 @@ namespace levellist {
 
 namespace {
 
-const QString FileName = QString::fromLatin1(model::DatenFile);
+const QString FileName = QString::fromLatin1(model::LevelListFileName);
 
 } // namespace
 
@@ -24,19 +24,19 @@ bool WriteRewrite(const std::vector<std::string> &chosenNames)
     files::InputFile old(FileName);
     if (!old.isOpen())
         return false;
-    return files::ReplaceFile(FileName, [&](std::ostream &out) {
+    return files::replaceFile(FileName, [&](std::ostream &out) {
         return model::WriteRewrite(old, chosenNames, out);
     });
 }
 
 bool WriteRecreate(const std::vector<std::string> &chosenNames)
 {
-    return files::ReplaceFile(FileName, model::RecreateBytes(chosenNames));
+    return files::replaceFile(FileName, model::recreateBytes(chosenNames));
 }
 
 bool WriteFactory()
 {
-    return files::ReplaceFile(FileName, model::FactoryBytes());
+    return files::replaceFile(FileName, model::factoryBytes());
 }
 
 } // namespace levellist

@@ -34,28 +34,28 @@ SelectionWindow::SelectionWindow(ui::Prompter &prompter, QWidget *parent)
     createControls();
     showHint();
 
-    setFixedSize(ui::Pixels(4065), ui::Pixels(6345));
-    move(ui::TwipsPoint(2865, 2100));
+    setFixedSize(ui::pixels(4065), ui::pixels(6345));
+    move(ui::twipsPoint(2865, 2100));
 }
 
 void SelectionWindow::createControls()
 {
     mFiles = new QListWidget(this);
     mFiles->setObjectName(QStringLiteral("File1"));
-    mFiles->setGeometry(ui::TwipsRect(120, 120, 1695, 4935));
+    mFiles->setGeometry(ui::twipsRect(120, 120, 1695, 4935));
     mFiles->setSelectionMode(QAbstractItemView::SingleSelection);
     // Enter and Esc are this window's, and the list would pass Enter on to the window too.
     mFiles->installEventFilter(this);
     connect(mFiles, &QListWidget::itemDoubleClicked, this, &SelectionWindow::pick);
 
-    mPicked = ui::CreateBorderedLabel(this, "Label1", ui::TwipsRect(2040, 120, 1935, 4935));
-    mHint = ui::CreateBorderedLabel(this, "Label2", ui::TwipsRect(120, 5160, 3855, 495));
+    mPicked = ui::createBorderedLabel(this, "Label1", ui::twipsRect(2040, 120, 1935, 4935));
+    mHint = ui::createBorderedLabel(this, "Label2", ui::twipsRect(120, 5160, 3855, 495));
 
-    QPushButton *done = ui::CreateButton(this, "Command1", QStringLiteral("Fertig"),
-                                         ui::TwipsRect(120, 5760, 1815, 495));
+    QPushButton *done = ui::createButton(this, "Command1", QStringLiteral("Fertig"),
+                                         ui::twipsRect(120, 5760, 1815, 495));
     connect(done, &QPushButton::clicked, this, &SelectionWindow::finish);
-    QPushButton *cancelButton = ui::CreateButton(this, "Command2", QStringLiteral("Abbrechen"),
-                                                 ui::TwipsRect(2160, 5760, 1815, 495));
+    QPushButton *cancelButton = ui::createButton(this, "Command2", QStringLiteral("Abbrechen"),
+                                                 ui::twipsRect(2160, 5760, 1815, 495));
     connect(cancelButton, &QPushButton::clicked, this, &SelectionWindow::resetAndLeave);
 
     setTabOrder(mFiles, mPicked);
@@ -88,8 +88,8 @@ void SelectionWindow::listFiles()
                                                       QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names) {
         // Offer only names that DATEN.DAT can hold and give back unchanged.
-        const std::optional<std::string> bytes = ToWindows1252(name);
-        if (bytes && model::IsStorableName(*bytes))
+        const std::optional<std::string> bytes = toWindows1252(name);
+        if (bytes && model::isStorableName(*bytes))
             mFiles->addItem(name);
     }
 }
@@ -118,12 +118,12 @@ void SelectionWindow::pick()
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text();
-    const std::optional<std::string> bytes = ToWindows1252(name);
+    const std::optional<std::string> bytes = toWindows1252(name);
     if (!bytes)
         return; // the list offers none such
     mPickedNames.push_back(*bytes);
     mPickedText += name + QLatin1Char('\r');
-    mPicked->setText(ui::DisplayText(mPickedText));
+    mPicked->setText(ui::displayText(mPickedText));
     ++mPickNumber;
     showHint();
     // Only the 19th pick itself: after that save failed, picking goes on without another one.

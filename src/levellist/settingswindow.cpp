@@ -22,27 +22,27 @@ SettingsWindow::SettingsWindow(ui::Prompter &prompter, QWidget *parent)
     createControls();
 
     // Fix the size before the first move and show, so that the frame lands on the window's place.
-    setFixedSize(ui::Pixels(4905), ui::Pixels(5235));
-    move(ui::TwipsPoint(2055, 1920));
+    setFixedSize(ui::pixels(4905), ui::pixels(5235));
+    move(ui::twipsPoint(2055, 1920));
 }
 
 SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::createControls()
 {
-    QPushButton *change = ui::CreateButton(this, "Command1", QStringLiteral("Ändern"),
-                                           ui::TwipsRect(120, 120, 1335, 495));
+    QPushButton *change = ui::createButton(this, "Command1", QStringLiteral("Ändern"),
+                                           ui::twipsRect(120, 120, 1335, 495));
     connect(change, &QPushButton::clicked, this, &SettingsWindow::changeList);
-    QPushButton *reread = ui::CreateButton(this, "Command2", QStringLiteral("Aktualisieren"),
-                                           ui::TwipsRect(1800, 120, 1335, 495));
+    QPushButton *reread = ui::createButton(this, "Command2", QStringLiteral("Aktualisieren"),
+                                           ui::twipsRect(1800, 120, 1335, 495));
     connect(reread, &QPushButton::clicked, this, &SettingsWindow::showList);
-    QPushButton *back = ui::CreateButton(this, "Command3", QStringLiteral("Zurück"),
-                                         ui::TwipsRect(3480, 120, 1335, 495));
+    QPushButton *back = ui::createButton(this, "Command3", QStringLiteral("Zurück"),
+                                         ui::twipsRect(3480, 120, 1335, 495));
     connect(back, &QPushButton::clicked, this, &SettingsWindow::backToEditor);
-    mList = ui::CreateBorderedLabel(this, "Label1", ui::TwipsRect(120, 720, 4695, 3975));
-    QPushButton *reset = ui::CreateButton(this, "Command4",
+    mList = ui::createBorderedLabel(this, "Label1", ui::twipsRect(120, 720, 4695, 3975));
+    QPushButton *reset = ui::createButton(this, "Command4",
                                           QStringLiteral("Originaleinstellungen wiederherstellen"),
-                                          ui::TwipsRect(120, 4800, 4695, 375));
+                                          ui::twipsRect(120, 4800, 4695, 375));
     connect(reset, &QPushButton::clicked, this, &SettingsWindow::restoreFactory);
 
     // The label takes no focus, so Tab passes from "Aktualisieren" on to "Zurück".
@@ -81,9 +81,9 @@ void SettingsWindow::showList()
     QString text;
     int number = 0;
     for (const std::string_view name : *names)
-        text += QString::number(++number) + QStringLiteral(": ") + FromWindows1252(name)
+        text += QString::number(++number) + QStringLiteral(": ") + fromWindows1252(name)
                 + QLatin1Char('\r');
-    mList->setText(ui::DisplayText(text));
+    mList->setText(ui::displayText(text));
 }
 
 void SettingsWindow::changeList()
@@ -91,9 +91,9 @@ void SettingsWindow::changeList()
     hide();
     if (!mSelection) {
         mSelection = std::make_unique<SelectionWindow>(mPrompter);
-        mSelection->setShowSettings([this] { ui::ShowWindow(this); });
+        mSelection->setShowSettings([this] { ui::showWindow(this); });
     }
-    ui::ShowWindow(mSelection.get());
+    ui::showWindow(mSelection.get());
 }
 
 void SettingsWindow::backToEditor()

@@ -27,7 +27,7 @@ std::optional<char> encode(char16_t unit)
 
 } // namespace
 
-QString FromWindows1252(std::string_view bytes)
+QString fromWindows1252(std::string_view bytes)
 {
     QString text;
     text.reserve(qsizetype(bytes.size()));
@@ -39,7 +39,7 @@ QString FromWindows1252(std::string_view bytes)
     return text;
 }
 
-std::optional<std::string> ToWindows1252(const QString &text)
+std::optional<std::string> toWindows1252(const QString &text)
 {
     std::string bytes;
     bytes.reserve(std::size_t(text.size()));

@@ -14,9 +14,9 @@ namespace levellist {
  * 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same number, so every byte
  * has exactly one character and back.
  */
-QString FromWindows1252(std::string_view bytes);
+QString fromWindows1252(std::string_view bytes);
 
 /** The bytes of `text` in Windows-1252, or nothing if it holds a character the code page lacks. */
-std::optional<std::string> ToWindows1252(const QString &text);
+std::optional<std::string> toWindows1252(const QString &text);
 
 } // namespace levellist

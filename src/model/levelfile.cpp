@@ -14,7 +14,7 @@ std::string WriteLevel(const LevelGrid &grid)
     std::string bytes;
     bytes.reserve(CellCount * 4 + 2);
     for (CellNumber n = 1; n <= CellCount; ++n) {
-        if (!grid.IsWall(n))
+        if (!grid.isWall(n))
             continue;
         char digits[4];
         const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
@@ -106,8 +106,8 @@ private:
 
     void take(unsigned value)
     {
-        if (IsCellNumber(static_cast<int>(value)))
-            mGrid.SetWall(static_cast<CellNumber>(value), true);
+        if (isCellNumber(static_cast<int>(value)))
+            mGrid.setWall(static_cast<CellNumber>(value), true);
     }
     static unsigned digit(unsigned char c) { return static_cast<unsigned>(c - '0'); }
 

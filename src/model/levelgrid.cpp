@@ -12,12 +12,12 @@ template<typename Change>
 void forEditableCells(LevelGrid &grid, Change change)
 {
     for (CellNumber n = FirstEditableCell; n <= CellCount; ++n)
-        grid.SetWall(n, change(grid.IsWall(n)));
+        grid.setWall(n, change(grid.isWall(n)));
 }
 
 } // namespace
 
-int LevelGrid::WallCount() const
+int LevelGrid::wallCount() const
 {
     return static_cast<int>(std::count(mWalls.begin(), mWalls.end(), true));
 }

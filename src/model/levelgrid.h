@@ -13,12 +13,12 @@ constexpr int CellCount = GridSize * GridSize;
 /** The game's figure starts on these cells; the editor never makes them walls itself. */
 constexpr std::array<CellNumber, 3> StartCells = {1, 2, 3};
 
-constexpr bool IsCellNumber(int n)
+constexpr bool isCellNumber(int n)
 {
     return n >= 1 && n <= CellCount;
 }
 
-constexpr bool IsStartCell(CellNumber n)
+constexpr bool isStartCell(CellNumber n)
 {
     return n >= StartCells.front() && n <= StartCells.back();
 }
@@ -35,7 +35,7 @@ constexpr int ColumnOf(CellNumber n)
     return (n - 1) % GridSize + 1;
 }
 
-constexpr CellNumber CellAt(int row, int column)
+constexpr CellNumber cellAt(int row, int column)
 {
     return (row - 1) * GridSize + column;
 }
@@ -44,9 +44,9 @@ constexpr CellNumber CellAt(int row, int column)
 class LevelGrid
 {
 public:
-    bool IsWall(CellNumber n) const { return mWalls.at(n - 1); }
-    void SetWall(CellNumber n, bool wall) { mWalls.at(n - 1) = wall; }
-    int WallCount() const;
+    bool isWall(CellNumber n) const { return mWalls.at(n - 1); }
+    void setWall(CellNumber n, bool wall) { mWalls.at(n - 1) = wall; }
+    int wallCount() const;
 
     /** Every cell becomes empty, the start cells included. */
     void ClearAll();

@@ -33,7 +33,7 @@ RecordList::const_iterator RecordList::const_iterator::operator++(int)
     return before;
 }
 
-void RecordList::Append(std::string_view record)
+void RecordList::append(std::string_view record)
 {
     mBytes += record;
     mBytes += CrLf;
@@ -172,7 +172,7 @@ std::optional<RecordList> ReadLevelNames(std::istream &file)
             case Step::Record:
                 if (record == EndRecord)
                     return names;
-                names.Append(record);
+                names.append(record);
             }
         }
     } catch (const std::bad_alloc &) {
@@ -218,7 +218,7 @@ bool WriteRewrite(std::istream &oldFile, const std::vector<std::string> &chosenN
     }
 }
 
-std::string RecreateBytes(const std::vector<std::string> &chosenNames)
+std::string recreateBytes(const std::vector<std::string> &chosenNames)
 {
     std::string bytes = "NoName\r";
     for (const std::string &name : chosenNames) {
@@ -233,7 +233,7 @@ std::string RecreateBytes(const std::vector<std::string> &chosenNames)
     return bytes;
 }
 
-std::string FactoryBytes()
+std::string factoryBytes()
 {
     std::string bytes = "NoName\r\n";
     for (int level = 1; level <= 16; ++level)
@@ -244,7 +244,7 @@ std::string FactoryBytes()
     return bytes;
 }
 
-bool IsStorableName(std::string_view name)
+bool isStorableName(std::string_view name)
 {
     return !name.empty() && name.front() != ' ' && name != EndRecord
             && name.find_first_of(",\r\n") == std::string_view::npos;

@@ -12,7 +12,7 @@
 namespace model {
 
 /** The game's level list, always in the current folder under this bare name. */
-inline constexpr char DatenFile[] = "DATEN.DAT";
+inline constexpr char LevelListFileName[] = "DATEN.DAT";
 
 /**
  * Records of DATEN.DAT kept as the bytes read. They are stored the way a rewrite writes them
@@ -48,7 +48,7 @@ public:
     };
 
     /** Adds one record; a record never holds CR or LF (those end it when reading). */
-    void Append(std::string_view record);
+    void append(std::string_view record);
 
     std::size_t size() const { return mCount; }
     bool empty() const { return mCount == 0; }
@@ -56,7 +56,7 @@ public:
     const_iterator end() const { return const_iterator(&mBytes, mBytes.size()); }
 
     /** Every record followed by CR LF: the form a rewrite writes them back in. */
-    std::string_view Bytes() const { return mBytes; }
+    std::string_view bytes() const { return mBytes; }
 
     bool operator==(const RecordList &) const = default;
 
@@ -81,14 +81,14 @@ std::optional<RecordList> ReadLevelNames(std::istream &file);
 bool WriteRewrite(std::istream &oldFile, const std::vector<std::string> &chosenNames,
                   std::ostream &newFile);
 /** A new file around the chosen names, with the game's default first record and trailer. */
-std::string RecreateBytes(const std::vector<std::string> &chosenNames);
+std::string recreateBytes(const std::vector<std::string> &chosenNames);
 /** The file as the game ships it: 327 bytes listing raum1.kvr to raum16.kvr. */
-std::string FactoryBytes();
+std::string factoryBytes();
 
 /**
  * Whether a level file name comes back from the file as the same single record: it must hold
  * no comma, CR or LF, and must not start with a space (the reader skips spaces before a record).
  */
-bool IsStorableName(std::string_view name);
+bool isStorableName(std::string_view name);
 
 } // namespace model

@@ -5,14 +5,14 @@
 
 namespace ui {
 
-QString DisplayText(QString text)
+QString displayText(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
 
-std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *parent, const QString &title,
+std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &title,
                                               const QString &text,
                                               QMessageBox::StandardButtons buttons)
 {
@@ -20,7 +20,7 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *parent, const QString &ti
             std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, QString(), buttons, parent);
     // File names must never be read as markup.
     box->setTextFormat(Qt::PlainText);
-    box->setText(DisplayText(text));
+    box->setText(displayText(text));
 
     // The program's buttons are German whatever the system's language is.
     if (auto *yes = box->button(QMessageBox::Yes))
@@ -42,13 +42,13 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *parent, const QString &ti
 
 void MessageBoxPrompter::inform(const QString &title, const QString &text)
 {
-    auto box = CreateMessageBox(QApplication::activeWindow(), title, text, QMessageBox::Ok);
+    auto box = createMessageBox(QApplication::activeWindow(), title, text, QMessageBox::Ok);
     box->exec();
 }
 
 bool MessageBoxPrompter::askYesNo(const QString &title, const QString &text)
 {
-    auto box = CreateMessageBox(QApplication::activeWindow(), title, text,
+    auto box = createMessageBox(QApplication::activeWindow(), title, text,
                                 QMessageBox::Yes | QMessageBox::No);
     return box->exec() == QMessageBox::Yes;
 }

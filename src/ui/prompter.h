@@ -34,11 +34,11 @@ public:
  * Builds the box MessageBoxPrompter shows: no icon, the title, the text as plain text with its
  * CRs turned into line breaks, German buttons, the first button the default.
  */
-std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *parent, const QString &title,
+std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &title,
                                               const QString &text,
                                               QMessageBox::StandardButtons buttons);
 
 /** Turns CR LF and lone CR into the line breaks a label understands. */
-QString DisplayText(QString text);
+QString displayText(QString text);
 
 } // namespace ui

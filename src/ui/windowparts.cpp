@@ -5,7 +5,7 @@
 
 namespace ui {
 
-QLabel *CreateBorderedLabel(QWidget *parent, const char *name, const QRect &place)
+QLabel *createBorderedLabel(QWidget *parent, const char *name, const QRect &place)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -17,7 +17,7 @@ QLabel *CreateBorderedLabel(QWidget *parent, const char *name, const QRect &plac
     return label;
 }
 
-QPushButton *CreateButton(QWidget *parent, const char *name, const QString &text,
+QPushButton *createButton(QWidget *parent, const char *name, const QString &text,
                           const QRect &place)
 {
     auto *button = new QPushButton(text, parent);
@@ -27,7 +27,7 @@ QPushButton *CreateButton(QWidget *parent, const char *name, const QString &text
     return button;
 }
 
-void ShowWindow(QWidget *window)
+void showWindow(QWidget *window)
 {
     window->show();
     window->activateWindow();

@@ -18,12 +18,12 @@ constexpr Qt::WindowFlags FixedWindowFlags = Qt::Window | Qt::CustomizeWindowHin
  * A label with a single border that shows its text as plain text from the top-left corner and
  * wraps it at words; file names in it are never read as markup.
  */
-QLabel *CreateBorderedLabel(QWidget *parent, const char *name, const QRect &place);
+QLabel *createBorderedLabel(QWidget *parent, const char *name, const QRect &place);
 
-QPushButton *CreateButton(QWidget *parent, const char *name, const QString &text,
+QPushButton *createButton(QWidget *parent, const char *name, const QString &text,
                           const QRect &place);
 
 /** Shows a window that was hidden and makes it the active one. */
-void ShowWindow(QWidget *window);
+void showWindow(QWidget *window);
 
 } // namespace ui

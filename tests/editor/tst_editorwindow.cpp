@@ -63,7 +63,7 @@ QList<QPoint> cellCentres()
     QList<QPoint> centres;
     for (int row = 1; row <= 20; ++row) {
         for (int column = 1; column <= 20; ++column)
-            centres << editor::CellRect(row, column).center();
+            centres << editor::cellRect(row, column).center();
     }
     return centres;
 }
@@ -207,13 +207,13 @@ void tst_EditorWindow::menuTitlesAllVisible()
 void tst_EditorWindow::startsWithEmptyField()
 {
     Editor editor;
-    QCOMPARE(editor.window.grid().WallCount(), 0);
+    QCOMPARE(editor.window.grid().wallCount(), 0);
     const QImage image = editor.picture();
     const QList<QPoint> centres = cellCentres();
     QCOMPARE(countPixels(image, centres, qRgb(0, 255, 0)), 3);
     QCOMPARE(countPixels(image, centres, qRgb(192, 192, 192)), 397);
     for (int i = 1; i <= 3; ++i)
-        QCOMPARE(image.pixel(editor::CellRect(1, i).center()), qRgb(0, 255, 0));
+        QCOMPARE(image.pixel(editor::cellRect(1, i).center()), qRgb(0, 255, 0));
     QCOMPARE(image.pixel(8, 4), qRgb(0, 0, 0)); // outline shared by cells 1 and 2
     QVERIFY(editor.prompter.prompts.isEmpty());
 }
@@ -251,10 +251,10 @@ void tst_EditorWindow::mousePresses()
     QVERIFY(editor.show());
     QTest::mouseClick(editor.client(), Qt::MouseButton(button), {}, pixel);
 
-    QCOMPARE(editor.window.grid().WallCount(), toggled ? 1 : 0);
+    QCOMPARE(editor.window.grid().wallCount(), toggled ? 1 : 0);
     if (toggled) {
-        QVERIFY(editor.window.grid().IsWall(toggled));
-        const QRect square = editor::CellRect(model::RowOf(toggled), model::ColumnOf(toggled));
+        QVERIFY(editor.window.grid().isWall(toggled));
+        const QRect square = editor::cellRect(model::RowOf(toggled), model::ColumnOf(toggled));
         QCOMPARE(editor.picture().pixel(square.center()), qRgb(0, 0, 0));
     }
     QCOMPARE(editor.prompter.prompts,
@@ -265,16 +265,16 @@ void tst_EditorWindow::pressingTwiceRestoresCell()
 {
     Editor editor;
     QVERIFY(editor.show());
-    const QPoint cell77 = editor::CellRect(4, 17).center();
+    const QPoint cell77 = editor::cellRect(4, 17).center();
     QTest::mouseClick(editor.client(), Qt::LeftButton, {}, cell77);
-    QVERIFY(editor.window.grid().IsWall(77));
+    QVERIFY(editor.window.grid().isWall(77));
     QCOMPARE(editor.picture().pixel(cell77), qRgb(0, 0, 0));
     // Moving with the button held paints nothing.
     QTest::mousePress(editor.client(), Qt::LeftButton, {}, cell77);
-    QTest::mouseMove(editor.client(), editor::CellRect(4, 18).center());
-    QTest::mouseRelease(editor.client(), Qt::LeftButton, {}, editor::CellRect(4, 18).center());
-    QVERIFY(!editor.window.grid().IsWall(77));
-    QCOMPARE(editor.window.grid().WallCount(), 0);
+    QTest::mouseMove(editor.client(), editor::cellRect(4, 18).center());
+    QTest::mouseRelease(editor.client(), Qt::LeftButton, {}, editor::cellRect(4, 18).center());
+    QVERIFY(!editor.window.grid().isWall(77));
+    QCOMPARE(editor.window.grid().wallCount(), 0);
     QCOMPARE(editor.picture().pixel(cell77), qRgb(192, 192, 192));
 }
 
@@ -299,22 +299,22 @@ void tst_EditorWindow::toggleRepaintsOneCell()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     recorder.painted = QRegion();
-    QTest::mouseClick(editor.client(), Qt::LeftButton, {}, editor::CellRect(10, 10).center());
+    QTest::mouseClick(editor.client(), Qt::LeftButton, {}, editor::cellRect(10, 10).center());
     QTRY_VERIFY(!recorder.painted.isEmpty());
-    QCOMPARE(recorder.painted, QRegion(editor::CellRect(10, 10)));
+    QCOMPARE(recorder.painted, QRegion(editor::cellRect(10, 10)));
 }
 
 void tst_EditorWindow::loadedStartWallStaysGreenAndRefused()
 {
     Editor editor;
     QVERIFY(editor.show());
-    editor.window.grid().SetWall(2, true);
+    editor.window.grid().setWall(2, true);
     editor.window.RedrawGrid();
-    QCOMPARE(editor.picture().pixel(editor::CellRect(1, 2).center()), qRgb(0, 255, 0));
+    QCOMPARE(editor.picture().pixel(editor::cellRect(1, 2).center()), qRgb(0, 255, 0));
 
-    QTest::mouseClick(editor.client(), Qt::LeftButton, {}, editor::CellRect(1, 2).center());
+    QTest::mouseClick(editor.client(), Qt::LeftButton, {}, editor::cellRect(1, 2).center());
     QCOMPARE(editor.prompter.prompts, QList<Prompt> {StartCellMessage});
-    QVERIFY(editor.window.grid().IsWall(2));
+    QVERIFY(editor.window.grid().isWall(2));
 }
 
 void tst_EditorWindow::bulkButtons_data()
@@ -354,7 +354,7 @@ void tst_EditorWindow::bulkButtons()
             ? QList<Prompt> {}
             : QList<Prompt> {{Prompt::YesNo, questionTitle, "Sind sie sicher?"}};
     QCOMPARE(editor.prompter.prompts, expected);
-    QCOMPARE(editor.window.grid().WallCount(), wallsAfter);
+    QCOMPARE(editor.window.grid().wallCount(), wallsAfter);
     const QImage image = editor.picture();
     QCOMPARE(countPixels(image, cellCentres(), qRgb(0, 0, 0)), wallsAfter);
     QCOMPARE(countPixels(image, cellCentres(), qRgb(0, 255, 0)), 3);
@@ -364,14 +364,14 @@ void tst_EditorWindow::invertPaintsWallsAndStartCells()
 {
     Editor editor;
     QVERIFY(editor.show());
-    editor.window.grid().SetWall(5, true);
+    editor.window.grid().setWall(5, true);
     editor.window.RedrawGrid();
     QTest::mouseClick(editor.button("Command3"), Qt::LeftButton);
-    QVERIFY(!editor.window.grid().IsWall(5));
-    QCOMPARE(editor.window.grid().WallCount(), 396);
+    QVERIFY(!editor.window.grid().isWall(5));
+    QCOMPARE(editor.window.grid().wallCount(), 396);
     QTest::mouseClick(editor.button("Command3"), Qt::LeftButton);
-    QCOMPARE(editor.window.grid().WallCount(), 1);
-    QVERIFY(editor.window.grid().IsWall(5));
+    QCOMPARE(editor.window.grid().wallCount(), 1);
+    QVERIFY(editor.window.grid().isWall(5));
 }
 
 void tst_EditorWindow::quitPaths_data()
@@ -414,12 +414,12 @@ void tst_EditorWindow::closeBoxNoKeepsLevel()
 {
     Editor editor;
     QVERIFY(editor.show());
-    editor.window.grid().SetWall(50, true);
+    editor.window.grid().setWall(50, true);
     editor.prompter.answer({false});
     QVERIFY(!editor.window.close());
     QVERIFY(editor.window.isVisible());
-    QVERIFY(editor.window.grid().IsWall(50));
-    QCOMPARE(editor.window.grid().WallCount(), 1);
+    QVERIFY(editor.window.grid().isWall(50));
+    QCOMPARE(editor.window.grid().wallCount(), 1);
 }
 
 void tst_EditorWindow::helpAndAbout_data()
@@ -567,7 +567,7 @@ void tst_EditorWindow::startupFailureIsShown()
 {
     ScriptedPrompter prompter;
     std::unique_ptr<editor::EditorWindow> window;
-    const bool started = editor::RunStartup(prompter, [&] {
+    const bool started = editor::runStartup(prompter, [&] {
         window = std::make_unique<editor::EditorWindow>(prompter);
         window->load();
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
@@ -581,7 +581,7 @@ void tst_EditorWindow::startupFailureIsShown()
     QCOMPARE(expected, QString("Error: 2 !  No such file or directory ."));
 
     ScriptedPrompter outOfMemory;
-    QVERIFY(!editor::RunStartup(outOfMemory, [] { throw std::bad_alloc(); }));
+    QVERIFY(!editor::runStartup(outOfMemory, [] { throw std::bad_alloc(); }));
     QCOMPARE(outOfMemory.prompts.size(), 1);
     QVERIFY(outOfMemory.prompts.first().text.startsWith(QString("Error: %1 !  ").arg(ENOMEM)));
 }
@@ -590,7 +590,7 @@ void tst_EditorWindow::startupSuccessShowsNothing()
 {
     ScriptedPrompter prompter;
     int steps = 0;
-    QVERIFY(editor::RunStartup(prompter, [&] { ++steps; }));
+    QVERIFY(editor::runStartup(prompter, [&] { ++steps; }));
     QCOMPARE(steps, 1);
     QVERIFY(prompter.prompts.isEmpty());
 }

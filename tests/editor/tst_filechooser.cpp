@@ -192,7 +192,7 @@ void tst_FileChooser::dialogDesign()
     QFETCH(QString, title);
     QFETCH(QString, accept);
 
-    const auto dialog = editor::CreateFileDialog(
+    const auto dialog = editor::createFileDialog(
             nullptr, saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen, mFolder->path());
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
@@ -271,7 +271,7 @@ void tst_FileChooser::returnsTypedNames()
     QFETCH(bool, saving);
     QFETCH(QString, typed);
 
-    testsupport::WriteFile(at("RAUM.KVR"), "4\r\r\n");
+    testsupport::writeFile(at("RAUM.KVR"), "4\r\r\n");
     DialogUser user({type(typed)});
     editor::DialogFileChooser chooser;
     const std::optional<QString> name = saving ? chooser.askSaveName() : chooser.askOpenName();
@@ -303,7 +303,7 @@ void tst_FileChooser::cancelReturnsNothing()
 void tst_FileChooser::listsLevelFilesOfAnyCase()
 {
     for (const char *name : {"raum1.kvr", "RAUM2.KVR", "Mixed.Kvr", "DATEN.DAT", "raum.kvr.txt"})
-        testsupport::WriteFile(at(name), "4\r\r\n");
+        testsupport::writeFile(at(name), "4\r\r\n");
     QVERIFY(QDir(mFolder->path()).mkdir("Ordner"));
 
     QStringList listed;
@@ -352,7 +352,7 @@ void tst_FileChooser::typedPatternShowsDialogAgain()
     // Qt's dialog returns a typed pattern as a name; the program must not save under it.
     testsupport::ScriptedPrompter prompter;
     model::LevelGrid grid;
-    grid.SetWall(4, true);
+    grid.setWall(4, true);
     editor::DialogFileChooser chooser;
     NoLauncher launcher;
     editor::FileCommands commands(prompter, grid, chooser, launcher);

@@ -27,9 +27,9 @@
 
 using testsupport::Cancel;
 using testsupport::NewQuestion;
-using testsupport::NotFound;
-using testsupport::NotSaved;
-using testsupport::OverwriteQuestion;
+using testsupport::notFound;
+using testsupport::notSaved;
+using testsupport::overwriteQuestion;
 using testsupport::Prompt;
 using testsupport::ScriptedChooser;
 using testsupport::ScriptedLauncher;
@@ -173,9 +173,9 @@ void tst_FileCommands::cancelAtFirstTry_data()
 void tst_FileCommands::cancelAtFirstTry()
 {
     QFETCH(bool, saving);
-    testsupport::WriteFile("RAUM.KVR", "7\r\r\n");
+    testsupport::writeFile("RAUM.KVR", "7\r\r\n");
     Commands c;
-    c.grid = testsupport::GridWith({4, 21});
+    c.grid = testsupport::gridWith({4, 21});
     c.chooser.answer({Cancel});
 
     saving ? c.commands.saveLevel() : c.commands.loadLevel();
@@ -183,7 +183,7 @@ void tst_FileCommands::cancelAtFirstTry()
     QCOMPARE(c.chooser.saveAsks + c.chooser.openAsks, 1);
     QCOMPARE(c.chooser.unscripted, 0);
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
-    QVERIFY(c.grid == testsupport::GridWith({4, 21}));
+    QVERIFY(c.grid == testsupport::gridWith({4, 21}));
     QCOMPARE(c.redraws, 0);
     QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
     QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("7\r\r\n"));
@@ -192,7 +192,7 @@ void tst_FileCommands::cancelAtFirstTry()
 void tst_FileCommands::saveWritesLevel()
 {
     Commands c;
-    c.grid = testsupport::GridWith({400, 4, 21});
+    c.grid = testsupport::gridWith({400, 4, 21});
     c.chooser.answer({at("RAUM.KVR")});
 
     c.commands.saveLevel();
@@ -201,7 +201,7 @@ void tst_FileCommands::saveWritesLevel()
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
     QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
     QCOMPARE(contentsOf("RAUM.KVR"), SavedLevel);
-    QVERIFY(c.grid == testsupport::GridWith({4, 21, 400}));
+    QVERIFY(c.grid == testsupport::gridWith({4, 21, 400}));
 }
 
 void tst_FileCommands::saveLoops_data()
@@ -218,19 +218,19 @@ void tst_FileCommands::saveLoops_data()
     const QStringList none;
     QTest::newRow("overwrite No asks again, then cancel")
             << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR"), Cancel})
-            << QList<bool>({false}) << QList<Prompt>({OverwriteQuestion(at("ALT.KVR"))}) << 2
+            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 2
             << none;
     QTest::newRow("overwrite No, then another name")
             << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR"), at("NEU.KVR")})
-            << QList<bool>({false}) << QList<Prompt>({OverwriteQuestion(at("ALT.KVR"))}) << 2
+            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 2
             << QStringList({"NEU.KVR"});
     QTest::newRow("overwrite Yes replaces")
             << QStringList({"ALT.KVR"}) << QStringList({at("ALT.KVR")}) << QList<bool>({true})
-            << QList<Prompt>({OverwriteQuestion(at("ALT.KVR"))}) << 1 << QStringList({"ALT.KVR"});
+            << QList<Prompt>({overwriteQuestion(at("ALT.KVR"))}) << 1 << QStringList({"ALT.KVR"});
     QTest::newRow("overwrite Yes, then the extension is refused")
             << QStringList({"alt.kvr"}) << QStringList({at("alt.kvr"), Cancel})
             << QList<bool>({true})
-            << QList<Prompt>({OverwriteQuestion(at("alt.kvr")), WrongExtension}) << 2 << none;
+            << QList<Prompt>({overwriteQuestion(at("alt.kvr")), WrongExtension}) << 2 << none;
     QTest::newRow("lower-case .kvr refused, then .KVR")
             << none << QStringList({at("raum.kvr"), at("RAUM.KVR")}) << QList<bool>()
             << QList<Prompt>({WrongExtension}) << 2 << QStringList({"RAUM.KVR"});
@@ -248,7 +248,7 @@ void tst_FileCommands::saveLoops_data()
             << QList<Prompt>() << 3 << QStringList({"RAUM.KVR"});
     QTest::newRow("markup in a name is shown as it is")
             << QStringList({"<b>x.KVR"}) << QStringList({at("<b>x.KVR"), Cancel})
-            << QList<bool>({false}) << QList<Prompt>({OverwriteQuestion(at("<b>x.KVR"))}) << 2
+            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("<b>x.KVR"))}) << 2
             << none;
 }
 
@@ -263,9 +263,9 @@ void tst_FileCommands::saveLoops()
 
     const QByteArray old("old level");
     for (const QString &name : existing)
-        testsupport::WriteFile(name, old);
+        testsupport::writeFile(name, old);
     Commands c;
-    c.grid = testsupport::GridWith({4, 21, 400});
+    c.grid = testsupport::gridWith({4, 21, 400});
     c.chooser.answer(names);
     for (bool yes : answers)
         c.prompter.answer({yes});
@@ -300,7 +300,7 @@ void tst_FileCommands::failedSaveKeepsOldFile()
 
     Commands c;
     testsupport::ObeyFilePermissions permissions;
-    const std::optional<QString> name = testsupport::MakeObstacle(situation, at("RAUM.KVR"));
+    const std::optional<QString> name = testsupport::makeObstacle(situation, at("RAUM.KVR"));
     if (!name)
         QSKIP(testsupport::CannotMakeObstacle);
     if (situation != "missing folder")
@@ -317,7 +317,7 @@ void tst_FileCommands::failedSaveKeepsOldFile()
 
     // One message, and the command ends: no second dialog.
     QCOMPARE(c.prompter.prompts.size(), situation == "missing folder" ? 1 : 2);
-    QCOMPARE(c.prompter.prompts.constLast(), NotSaved(*name));
+    QCOMPARE(c.prompter.prompts.constLast(), notSaved(*name));
     QCOMPARE(c.chooser.saveAsks, 1);
     QCOMPARE(c.chooser.unscripted, 0);
     QCOMPARE(entries(), before);
@@ -335,7 +335,7 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     if (!disk.mounted())
         QSKIP(testsupport::CannotMountDisk);
     const QString name = at("disk/RAUM.KVR");
-    testsupport::WriteFile(name, SavedLevel);
+    testsupport::writeFile(name, SavedLevel);
     QVERIFY(disk.fill());
 
     Commands c;
@@ -344,7 +344,7 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     c.prompter.answer({true});
     c.commands.saveLevel();
 
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({OverwriteQuestion(name), NotSaved(name)}));
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(name), notSaved(name)}));
     QCOMPARE(contentsOf(name), SavedLevel);
     QCOMPARE(QDir(at("disk")).entryList(QDir::Files | QDir::Hidden),
              QStringList({"filler", "RAUM.KVR"}));
@@ -352,9 +352,9 @@ void tst_FileCommands::fullDiskKeepsOldFile()
 
 void tst_FileCommands::loadReadsLevel()
 {
-    testsupport::WriteFile("RAUM.KVR", "400\r4\r21\r\r\n");
+    testsupport::writeFile("RAUM.KVR", "400\r4\r21\r\r\n");
     Commands c;
-    c.grid = testsupport::GridWith({2, 10});
+    c.grid = testsupport::gridWith({2, 10});
     c.chooser.answer({at("RAUM.KVR")});
 
     c.commands.loadLevel();
@@ -362,7 +362,7 @@ void tst_FileCommands::loadReadsLevel()
     QCOMPARE(c.chooser.openAsks, 1);
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
     // Emptied first, start cells too, then read.
-    QVERIFY(c.grid == testsupport::GridWith({4, 21, 400}));
+    QVERIFY(c.grid == testsupport::gridWith({4, 21, 400}));
     QCOMPARE(c.redraws, 1);
     QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("400\r4\r21\r\r\n"));
 }
@@ -376,13 +376,13 @@ void tst_FileCommands::loadLoops_data()
 
     // The folder holds RAUM.KVR (walls 4, 21, 400), raum.kvr, level and the folder ORDNER.KVR.
     QTest::newRow("missing file, then cancel")
-            << QStringList({at("FEHLT.KVR"), Cancel}) << QList<Prompt>({NotFound(at("FEHLT.KVR"))})
+            << QStringList({at("FEHLT.KVR"), Cancel}) << QList<Prompt>({notFound(at("FEHLT.KVR"))})
             << 2 << false;
     QTest::newRow("missing file, then one that is there")
             << QStringList({at("FEHLT.KVR"), at("RAUM.KVR")})
-            << QList<Prompt>({NotFound(at("FEHLT.KVR"))}) << 2 << true;
+            << QList<Prompt>({notFound(at("FEHLT.KVR"))}) << 2 << true;
     QTest::newRow("missing is told before a wrong extension")
-            << QStringList({at("fehlt.kvr"), Cancel}) << QList<Prompt>({NotFound(at("fehlt.kvr"))})
+            << QStringList({at("fehlt.kvr"), Cancel}) << QList<Prompt>({notFound(at("fehlt.kvr"))})
             << 2 << false;
     QTest::newRow("lower-case .kvr refused") << QStringList({at("raum.kvr"), Cancel})
                                              << QList<Prompt>({WrongExtension}) << 2 << false;
@@ -390,15 +390,15 @@ void tst_FileCommands::loadLoops_data()
             << QStringList({at("level"), Cancel}) << QList<Prompt>({WrongExtension}) << 2 << false;
     QTest::newRow("a folder is no level file")
             << QStringList({at("ORDNER.KVR"), Cancel})
-            << QList<Prompt>({NotFound(at("ORDNER.KVR"))}) << 2 << false;
+            << QList<Prompt>({notFound(at("ORDNER.KVR"))}) << 2 << false;
     QTest::newRow("a pipe is no level file")
-            << QStringList({at("PIPE.KVR"), Cancel}) << QList<Prompt>({NotFound(at("PIPE.KVR"))})
+            << QStringList({at("PIPE.KVR"), Cancel}) << QList<Prompt>({notFound(at("PIPE.KVR"))})
             << 2 << false;
     QTest::newRow("pattern names ask again without a message")
             << QStringList({at("*.KVR"), at("R?UM.KVR"), at("RAUM.KVR")}) << QList<Prompt>() << 3
             << true;
     QTest::newRow("markup in a name is shown as it is")
-            << QStringList({at("<i>x.KVR"), Cancel}) << QList<Prompt>({NotFound(at("<i>x.KVR"))})
+            << QStringList({at("<i>x.KVR"), Cancel}) << QList<Prompt>({notFound(at("<i>x.KVR"))})
             << 2 << false;
 }
 
@@ -409,13 +409,13 @@ void tst_FileCommands::loadLoops()
     QFETCH(int, asks);
     QFETCH(bool, loaded);
 
-    testsupport::WriteFile("RAUM.KVR", SavedLevel);
-    testsupport::WriteFile("raum.kvr", SavedLevel);
-    testsupport::WriteFile("level", SavedLevel);
-    QVERIFY(testsupport::MakeObstacle("folder", "ORDNER.KVR"));
-    QVERIFY(testsupport::MakeObstacle("fifo", "PIPE.KVR"));
+    testsupport::writeFile("RAUM.KVR", SavedLevel);
+    testsupport::writeFile("raum.kvr", SavedLevel);
+    testsupport::writeFile("level", SavedLevel);
+    QVERIFY(testsupport::makeObstacle("folder", "ORDNER.KVR"));
+    QVERIFY(testsupport::makeObstacle("fifo", "PIPE.KVR"));
     Commands c;
-    c.grid = testsupport::GridWith({2, 10});
+    c.grid = testsupport::gridWith({2, 10});
     c.chooser.answer(names);
 
     {
@@ -427,7 +427,7 @@ void tst_FileCommands::loadLoops()
     QCOMPARE(c.chooser.openAsks, asks);
     QCOMPARE(c.chooser.unscripted, 0);
     QVERIFY(c.grid
-            == (loaded ? testsupport::GridWith({4, 21, 400}) : testsupport::GridWith({2, 10})));
+            == (loaded ? testsupport::gridWith({4, 21, 400}) : testsupport::gridWith({2, 10})));
     QCOMPARE(c.redraws, loaded ? 1 : 0);
 }
 
@@ -436,64 +436,64 @@ void tst_FileCommands::unreadableFileKeepsLevel()
     testsupport::ObeyFilePermissions permissions;
     if (!permissions.holds())
         QSKIP("root here cannot give up its power over file permissions");
-    testsupport::WriteFile("RAUM.KVR", SavedLevel);
+    testsupport::writeFile("RAUM.KVR", SavedLevel);
     QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::WriteOwner));
     Commands c;
-    c.grid = testsupport::GridWith({10});
+    c.grid = testsupport::gridWith({10});
     c.chooser.answer({at("RAUM.KVR"), Cancel});
 
     c.commands.loadLevel();
 
     // The file is there, so it is not "not found": it could not be read, and the dialog comes
     // again with the level being edited kept.
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({testsupport::NotRead(at("RAUM.KVR"))}));
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({testsupport::notRead(at("RAUM.KVR"))}));
     QCOMPARE(c.chooser.openAsks, 2);
-    QVERIFY(c.grid == testsupport::GridWith({10}));
+    QVERIFY(c.grid == testsupport::gridWith({10}));
     QCOMPARE(c.redraws, 0);
 }
 
 void tst_FileCommands::loadThenSaveUnderSameName()
 {
-    testsupport::WriteFile("RAUM.KVR", "400\n4\n"); // line ends of another program
+    testsupport::writeFile("RAUM.KVR", "400\n4\n"); // line ends of another program
     Commands c;
     c.chooser.answer({at("RAUM.KVR"), at("RAUM.KVR")});
     c.prompter.answer({true});
 
     c.commands.loadLevel();
-    c.grid.SetWall(21, true);
+    c.grid.setWall(21, true);
     c.commands.saveLevel();
 
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({OverwriteQuestion(at("RAUM.KVR"))}));
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(at("RAUM.KVR"))}));
     QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
     QCOMPARE(contentsOf("RAUM.KVR"), SavedLevel);
 }
 
 void tst_FileCommands::loadingEmptyFileShowsEmptyField()
 {
-    testsupport::WriteFile("LEER.KVR", QByteArray());
+    testsupport::writeFile("LEER.KVR", QByteArray());
     Editor editor;
     editor.window.grid().FillAll();
-    editor.window.grid().SetWall(2, true);
+    editor.window.grid().setWall(2, true);
     editor.window.RedrawGrid();
     editor.chooser.answer({at("LEER.KVR")});
 
     editor.action("laden")->trigger();
 
     QCOMPARE(editor.prompter.prompts, QList<Prompt>());
-    QCOMPARE(editor.window.grid().WallCount(), 0);
+    QCOMPARE(editor.window.grid().wallCount(), 0);
     const QImage picture = editor.window.centralWidget()->grab().toImage();
     int green = 0;
     int grey = 0;
     for (int row = 1; row <= 20; ++row) {
         for (int column = 1; column <= 20; ++column) {
-            const QRgb colour = picture.pixel(editor::CellRect(row, column).center());
+            const QRgb colour = picture.pixel(editor::cellRect(row, column).center());
             green += colour == qRgb(0, 255, 0);
             grey += colour == qRgb(192, 192, 192);
         }
     }
     QCOMPARE(green, 3);
     QCOMPARE(grey, 397);
-    QCOMPARE(picture.pixel(editor::CellRect(1, 2).center()), qRgb(0, 255, 0));
+    QCOMPARE(picture.pixel(editor::cellRect(1, 2).center()), qRgb(0, 255, 0));
 }
 
 void tst_FileCommands::menuRunsCommands_data()
@@ -563,7 +563,7 @@ void tst_FileCommands::newCommand()
     QFETCH(bool, ends);
 
     Editor editor;
-    editor.window.grid().SetWall(21, true);
+    editor.window.grid().setWall(21, true);
     editor.launcher.succeeds = starts;
     for (bool yes : answers)
         editor.prompter.answer({yes});
@@ -574,7 +574,7 @@ void tst_FileCommands::newCommand()
     QVERIFY(editor.prompter.scriptUsedUp());
     QCOMPARE(editor.launcher.starts, launches);
     QCOMPARE(editor.endings, ends ? 1 : 0);
-    QVERIFY(editor.window.grid() == testsupport::GridWith({21}));
+    QVERIFY(editor.window.grid() == testsupport::gridWith({21}));
     QCOMPARE(editor.chooser.saveAsks + editor.chooser.openAsks, 0);
 }
 

@@ -4,7 +4,7 @@
 #include <QPaintEvent>
 #include <QTest>
 
-using editor::CellAtTwips;
+using editor::cellAtTwips;
 
 namespace {
 
@@ -68,7 +68,7 @@ void tst_GridView::cellAtTwips()
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(int, cell);
-    QCOMPARE(CellAtTwips(x, y).value_or(0), cell);
+    QCOMPARE(editor::cellAtTwips(x, y).value_or(0), cell);
 }
 
 void tst_GridView::pixelsToTwips_data()
@@ -88,16 +88,16 @@ void tst_GridView::pixelsToTwips()
 {
     QFETCH(qreal, pixels);
     QFETCH(int, twips);
-    QCOMPARE(ui::PixelsToTwips(pixels), twips);
+    QCOMPARE(ui::pixelsToTwips(pixels), twips);
 }
 
 void tst_GridView::geometry()
 {
     // 135 twips wide cells on a 120 twip pitch: 9 x 9 pixels, 8 apart.
-    QCOMPARE(editor::CellRect(1, 1), QRect(0, 0, 9, 9));
-    QCOMPARE(editor::CellRect(1, 2), QRect(8, 0, 9, 9));
-    QCOMPARE(editor::CellRect(3, 5), QRect(32, 16, 9, 9));
-    QCOMPARE(editor::CellRect(20, 20), QRect(152, 152, 9, 9));
+    QCOMPARE(editor::cellRect(1, 1), QRect(0, 0, 9, 9));
+    QCOMPARE(editor::cellRect(1, 2), QRect(8, 0, 9, 9));
+    QCOMPARE(editor::cellRect(3, 5), QRect(32, 16, 9, 9));
+    QCOMPARE(editor::cellRect(20, 20), QRect(152, 152, 9, 9));
     editor::GridView view;
     QCOMPARE(view.size(), QSize(161, 161));
     QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -142,7 +142,7 @@ void tst_GridView::paintCellRepaintsThatCellOnly()
     view.installEventFilter(&recorder);
     view.PaintCell(5, 7, Qt::black);
     QTRY_VERIFY(recorder.paints > 0);
-    QCOMPARE(recorder.painted, QRegion(editor::CellRect(5, 7)));
+    QCOMPARE(recorder.painted, QRegion(editor::cellRect(5, 7)));
     QCOMPARE(view.cellColour(5, 7), QColor(Qt::black));
 }
 

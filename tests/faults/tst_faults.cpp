@@ -29,7 +29,7 @@
 #include <optional>
 #include <random>
 
-using testsupport::ContentsOf;
+using testsupport::contentsOf;
 using testsupport::CurrentFolder;
 using testsupport::ListError;
 using testsupport::ListWriteError;
@@ -40,7 +40,7 @@ using testsupport::Saved;
 using testsupport::ScriptedChooser;
 using testsupport::ScriptedLauncher;
 using testsupport::ScriptedPrompter;
-using testsupport::WriteFile;
+using testsupport::writeFile;
 
 namespace {
 
@@ -187,9 +187,9 @@ void tst_Faults::levelFiles()
     QVERIFY(work.isValid());
     QString name = work.path() + QStringLiteral("/X.KVR");
     if (situation == "file") {
-        WriteFile(name, bytes);
+        writeFile(name, bytes);
     } else if (situation != "missing") {
-        const std::optional<QString> obstacle = testsupport::MakeObstacle(situation, name);
+        const std::optional<QString> obstacle = testsupport::makeObstacle(situation, name);
         if (!obstacle)
             QSKIP(testsupport::CannotMakeObstacle);
         name = *obstacle;
@@ -201,16 +201,16 @@ void tst_Faults::levelFiles()
     ScriptedChooser chooser;
     ScriptedLauncher launcher;
     model::LevelGrid grid;
-    grid.SetWall(77, true);
+    grid.setWall(77, true);
     editor::FileCommands commands(prompter, grid, chooser, launcher);
     chooser.answer({name});
     commands.loadLevel();
 
     const QList<Prompt> expected =
-            notFound ? QList<Prompt> {testsupport::NotFound(name)} : QList<Prompt> {};
+            notFound ? QList<Prompt> {testsupport::notFound(name)} : QList<Prompt> {};
     QCOMPARE(prompter.prompts, expected);
     QCOMPARE(chooser.openAsks, notFound ? 2 : 1);
-    QCOMPARE(testsupport::WallsOf(grid), walls);
+    QCOMPARE(testsupport::wallsOf(grid), walls);
     QCOMPARE(stateOf(work.path()), before);
 }
 
@@ -268,10 +268,10 @@ void tst_Faults::levelLists()
     CurrentFolder work;
     QVERIFY(work.isValid());
     if (situation == "file")
-        WriteFile("DATEN.DAT", bytes);
-    else if (situation != "missing" && !testsupport::MakeObstacle(situation, "DATEN.DAT"))
+        writeFile("DATEN.DAT", bytes);
+    else if (situation != "missing" && !testsupport::makeObstacle(situation, "DATEN.DAT"))
         QSKIP(testsupport::CannotMakeObstacle);
-    WriteFile("A.KVR", "\r\n");
+    writeFile("A.KVR", "\r\n");
     const auto before = stateOf(work.path());
     testsupport::Watchdog watchdog("the level list with a " + situation.toStdString());
 
@@ -286,7 +286,7 @@ void tst_Faults::levelLists()
         QCOMPARE(stateOf(work.path()), before);
     } else {
         QCOMPARE(windows.prompter.prompts, QList<Prompt> {Saved});
-        QCOMPARE(ContentsOf("DATEN.DAT"), afterFinish);
+        QCOMPARE(contentsOf("DATEN.DAT"), afterFinish);
         QCOMPARE(QDir().entryList(QDir::Files, QDir::Name), QStringList({"A.KVR", "DATEN.DAT"}));
     }
 }
@@ -309,9 +309,9 @@ void tst_Faults::levelListWritersRefuseNonFiles()
 
     CurrentFolder work;
     QVERIFY(work.isValid());
-    if (!testsupport::MakeObstacle(situation, "DATEN.DAT"))
+    if (!testsupport::makeObstacle(situation, "DATEN.DAT"))
         QSKIP(testsupport::CannotMakeObstacle);
-    WriteFile("A.KVR", "\r\n");
+    writeFile("A.KVR", "\r\n");
     const auto before = stateOf(work.path());
     testsupport::Watchdog watchdog("writing DATEN.DAT over a " + situation.toStdString());
 
@@ -336,9 +336,9 @@ void tst_Faults::unreadableLevelList()
         QSKIP("root here cannot give up its power over file permissions");
     CurrentFolder work;
     QVERIFY(work.isValid());
-    WriteFile("DATEN.DAT", testsupport::Factory);
+    writeFile("DATEN.DAT", testsupport::Factory);
     QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::WriteOwner));
-    WriteFile("A.KVR", "\r\n");
+    writeFile("A.KVR", "\r\n");
 
     LevelListWindows windows;
     QCOMPARE(windows.listShown(), ListError);
@@ -346,7 +346,7 @@ void tst_Faults::unreadableLevelList()
     windows.pickAndFinish("A.KVR");
     QCOMPARE(windows.prompter.prompts, QList<Prompt> {RecreateQuestion});
     QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QCOMPARE(ContentsOf("DATEN.DAT"), testsupport::Factory);
+    QCOMPARE(contentsOf("DATEN.DAT"), testsupport::Factory);
 }
 
 void tst_Faults::fullDiskLevelSave()
@@ -357,7 +357,7 @@ void tst_Faults::fullDiskLevelSave()
     if (!disk.mounted())
         QSKIP(testsupport::CannotMountDisk);
     const QString name = work.path() + QStringLiteral("/disk/RAUM.KVR");
-    WriteFile(name, "4\r\r\n");
+    writeFile(name, "4\r\r\n");
     QVERIFY(disk.fill());
     const auto before = stateOf(work.path());
 
@@ -372,7 +372,7 @@ void tst_Faults::fullDiskLevelSave()
     commands.saveLevel();
 
     QCOMPARE(prompter.prompts.size(), 2);
-    QCOMPARE(prompter.prompts.last(), testsupport::NotSaved(name));
+    QCOMPARE(prompter.prompts.last(), testsupport::notSaved(name));
     QCOMPARE(stateOf(work.path()), before);
 }
 
@@ -403,8 +403,8 @@ void tst_Faults::fullDiskLevelListWriters()
         QSKIP(testsupport::CannotMountDisk);
     testsupport::EnteredFolder onDisk(work.path() + QStringLiteral("/disk"));
     QVERIFY(onDisk.isValid());
-    WriteFile("DATEN.DAT", old);
-    WriteFile("A.KVR", "\r\n");
+    writeFile("DATEN.DAT", old);
+    writeFile("A.KVR", "\r\n");
     QVERIFY(disk.fill());
     const auto before = stateOf(work.path());
 

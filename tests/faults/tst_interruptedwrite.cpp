@@ -72,27 +72,27 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
         second = writer == "level" ? model::WriteLevel(model::LevelGrid())
                                    : std::string(12 << 20, '2');
         writeFirst = [&] {
-            files::ReplaceFile(target, first);
+            files::replaceFile(target, first);
         };
     } else {
         // The rewrite streams from another DATEN.DAT, as it does from the old file.
         const QString source = sourceDir.path() + "/DATEN.DAT";
         const std::string sourceBytes = manyRecords();
-        testsupport::WriteFile(source, QByteArray::fromStdString(sourceBytes));
+        testsupport::writeFile(source, QByteArray::fromStdString(sourceBytes));
         std::istringstream in(sourceBytes);
         std::ostringstream out;
         QVERIFY(model::WriteRewrite(in, {"A.KVR", "B.KVR"}, out));
         first = out.str();
-        second = model::FactoryBytes();
+        second = model::factoryBytes();
         writeFirst = [&target, source] {
             files::InputFile from(source);
-            files::ReplaceFile(target, [&from](std::ostream &to) {
+            files::replaceFile(target, [&from](std::ostream &to) {
                 return model::WriteRewrite(from, {"A.KVR", "B.KVR"}, to);
             });
         };
     }
     const auto writeSecond = [&] {
-        files::ReplaceFile(target, second);
+        files::replaceFile(target, second);
     };
 
     // Kills fall anywhere within a few rounds of writing, however fast this machine is.
@@ -101,12 +101,12 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
     writeFirst();
     writeSecond();
     const int roundMs = int(clock.elapsed()) + 1;
-    QCOMPARE(testsupport::ContentsOf(target).toStdString().size(), second.size());
+    QCOMPARE(testsupport::contentsOf(target).toStdString().size(), second.size());
     std::mt19937 random(42);
     std::uniform_int_distribution<int> delayMs(0, 4 * roundMs);
     int sawOld = 0, sawNew = 0, linkedNotRenamed = 0;
     for (int round = 0; round < 25; ++round) {
-        testsupport::WriteFile(target, QByteArray::fromStdString(old));
+        testsupport::writeFile(target, QByteArray::fromStdString(old));
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
@@ -119,7 +119,7 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
 
-        const std::string now = testsupport::ContentsOf(target).toStdString();
+        const std::string now = testsupport::contentsOf(target).toStdString();
         QVERIFY2(now == old || now == first || now == second,
                  qPrintable(QString("round %1: %2 bytes of another content")
                                     .arg(round)
@@ -132,7 +132,7 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
              QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (name == "TARGET")
                 continue;
-            const std::string left = testsupport::ContentsOf(dir.path() + "/" + name).toStdString();
+            const std::string left = testsupport::contentsOf(dir.path() + "/" + name).toStdString();
             QVERIFY2(name.startsWith(".zizoravir-") && (left == first || left == second),
                      qPrintable(QString("round %1 left %2 (%3 bytes)")
                                         .arg(round)

@@ -232,7 +232,7 @@ void tst_Memory::peakFollowsWhatIsShown()
 
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const QString daten = work.filePath(QString::fromLatin1(model::DatenFile));
+    const QString daten = work.filePath(QString::fromLatin1(model::LevelListFileName));
     QVERIFY(writeLayout(daten, before));
 
     QProcess child;

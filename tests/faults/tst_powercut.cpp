@@ -27,8 +27,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-using testsupport::ContentsOf;
-using testsupport::WriteFile;
+using testsupport::contentsOf;
+using testsupport::writeFile;
 
 namespace {
 
@@ -222,7 +222,7 @@ void tst_PowerCut::savedFileSurvives_data()
                 << "DATEN.DAT" << oldList << rewritten(oldList, "A.KVR") << unrelatedSync;
         QTest::addRow("factory reset%s", after)
                 << "factory"
-                << "DATEN.DAT" << oldList << QByteArray::fromStdString(model::FactoryBytes())
+                << "DATEN.DAT" << oldList << QByteArray::fromStdString(model::factoryBytes())
                 << unrelatedSync;
     }
 }
@@ -251,7 +251,7 @@ void tst_PowerCut::savedFileSurvives()
         QSKIP(qPrintable(QStringLiteral("XFS cannot be mounted here: ") + failure));
 
     const QString name = disk.mountPoint() + '/' + file;
-    WriteFile(name, old);
+    writeFile(name, old);
     QVERIFY(syncFileSystem(disk.mountPoint()));
 
     if (writer == "level") {
@@ -280,7 +280,7 @@ void tst_PowerCut::savedFileSurvives()
         QFAIL(qPrintable(failure));
 
     QVERIFY2(QFileInfo::exists(name), "the file is gone");
-    const QByteArray after = ContentsOf(name);
+    const QByteArray after = contentsOf(name);
     QVERIFY2(!after.isEmpty(), "the file is empty: its bytes never reached the disk");
     QVERIFY2(after != old, "the old file is back: the rename never reached the disk");
     QCOMPARE(after, saved);

@@ -61,17 +61,17 @@ void tst_InputFile::opens()
     const QByteArray bytes = situation == "empty" ? QByteArray() : QByteArray(150000, '7') + "\r\n";
     testsupport::ObeyFilePermissions permissions;
     if (situation == "file" || situation == "empty") {
-        testsupport::WriteFile(name, bytes);
+        testsupport::writeFile(name, bytes);
     } else if (situation == "link to file") {
-        testsupport::WriteFile(dir.path() + "/real.KVR", bytes);
+        testsupport::writeFile(dir.path() + "/real.KVR", bytes);
         fs::create_symlink("real.KVR", name.toStdString());
     } else if (situation == "unreadable") {
         if (!permissions.holds())
             QSKIP("root here cannot give up its power over file permissions");
-        testsupport::WriteFile(name, bytes);
+        testsupport::writeFile(name, bytes);
         QVERIFY(::chmod(native.constData(), 0200) == 0);
     } else if (situation != "missing") {
-        const std::optional<QString> obstacle = testsupport::MakeObstacle(situation, name);
+        const std::optional<QString> obstacle = testsupport::makeObstacle(situation, name);
         if (!obstacle)
             QSKIP(testsupport::CannotMakeObstacle);
         name = *obstacle;

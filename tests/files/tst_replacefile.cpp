@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using testsupport::ContentsOf;
-using testsupport::WriteFile;
+using testsupport::contentsOf;
+using testsupport::writeFile;
 
 namespace {
 
@@ -92,11 +92,11 @@ void tst_ReplaceFile::writes()
     const QString real = mFolder + "/real.KVR";
     QString name = real;
     if (situation == "longer")
-        WriteFile(real, QByteArray(5000, 'x'));
+        writeFile(real, QByteArray(5000, 'x'));
     if (situation.contains("link")) {
         name = mFolder + "/link.KVR";
         if (situation != "dangling link")
-            WriteFile(real, "old");
+            writeFile(real, "old");
         if (situation == "link to link") {
             fs::create_symlink("real.KVR", (mFolder + "/middle.KVR").toStdString());
             fs::create_symlink("middle.KVR", name.toStdString());
@@ -106,8 +106,8 @@ void tst_ReplaceFile::writes()
     }
     const QStringList before = entriesIn(mFolder);
 
-    QVERIFY(files::ReplaceFile(name, "4\r\r\n"));
-    QCOMPARE(ContentsOf(real), QByteArray("4\r\r\n"));
+    QVERIFY(files::replaceFile(name, "4\r\r\n"));
+    QCOMPARE(contentsOf(real), QByteArray("4\r\r\n"));
     // A link stays a link; nothing is left beside the file.
     if (situation.contains("link"))
         QVERIFY(fs::is_symlink(fs::symlink_status(name.toStdString())));
@@ -123,7 +123,7 @@ void tst_ReplaceFile::streamsEveryPiece()
     // Small pieces gather in the buffer, large ones pass it by; the order must hold throughout.
     std::string expected;
     const QString name = mFolder + "/DATEN.DAT";
-    QVERIFY(files::ReplaceFile(name, [&expected](std::ostream &out) {
+    QVERIFY(files::replaceFile(name, [&expected](std::ostream &out) {
         for (int round = 0; round < 40; ++round) {
             const std::string small(std::size_t(round * 37 % 1000), char('a' + round % 26));
             const std::string large(std::size_t(70000 + round * 1000), char('A' + round % 26));
@@ -133,27 +133,27 @@ void tst_ReplaceFile::streamsEveryPiece()
         }
         return true;
     }));
-    QCOMPARE(ContentsOf(name), QByteArray::fromStdString(expected));
+    QCOMPARE(contentsOf(name), QByteArray::fromStdString(expected));
 }
 
 void tst_ReplaceFile::longestName()
 {
     // The longest name a folder entry may have: the temporary file's name must not grow with it.
     const QString name = mFolder + "/" + QString(251, 'L') + ".KVR";
-    QVERIFY(files::ReplaceFile(name, "old"));
-    QVERIFY(files::ReplaceFile(name, "4\r\r\n"));
-    QCOMPARE(ContentsOf(name), QByteArray("4\r\r\n"));
+    QVERIFY(files::replaceFile(name, "old"));
+    QVERIFY(files::replaceFile(name, "4\r\r\n"));
+    QCOMPARE(contentsOf(name), QByteArray("4\r\r\n"));
     QCOMPARE(entriesIn(mFolder), QStringList({QString(251, 'L') + ".KVR"}));
 }
 
 void tst_ReplaceFile::privateWhileWritten()
 {
     const QString name = mFolder + "/RAUM.KVR";
-    WriteFile(name, "old");
+    writeFile(name, "old");
     QVERIFY(::chmod(QFile::encodeName(name).constData(), 0644) == 0);
     QStringList others;
     bool allPrivate = true;
-    QVERIFY(files::ReplaceFile(name, [&](std::ostream &out) {
+    QVERIFY(files::replaceFile(name, [&](std::ostream &out) {
         out << std::string(200000, '4');
         out.flush();
         // Whatever is there besides the old file while the new one is written is the writer's.
@@ -176,12 +176,12 @@ void tst_ReplaceFile::privateWhileWritten()
 void tst_ReplaceFile::givingUpKeepsOldFile()
 {
     const QString name = mFolder + "/DATEN.DAT";
-    WriteFile(name, "old");
-    QVERIFY(!files::ReplaceFile(name, [](std::ostream &out) {
+    writeFile(name, "old");
+    QVERIFY(!files::replaceFile(name, [](std::ostream &out) {
         out << std::string(100000, 'x');
         return false; // the old file turned out unreadable half-way, say
     }));
-    QCOMPARE(ContentsOf(name), QByteArray("old"));
+    QCOMPARE(contentsOf(name), QByteArray("old"));
     QCOMPARE(entriesIn(mFolder), QStringList({"DATEN.DAT"}));
 }
 
@@ -206,7 +206,7 @@ void tst_ReplaceFile::refuses()
     const QString inside = mFolder + "/inside";
     QVERIFY(QDir().mkdir(inside));
     testsupport::ObeyFilePermissions permissions;
-    const std::optional<QString> obstacle = testsupport::MakeObstacle(situation, inside + "/X.KVR");
+    const std::optional<QString> obstacle = testsupport::makeObstacle(situation, inside + "/X.KVR");
     if (!obstacle)
         QSKIP(testsupport::CannotMakeObstacle);
     const QString name = *obstacle;
@@ -216,16 +216,16 @@ void tst_ReplaceFile::refuses()
     bool replaced = false;
     {
         testsupport::Watchdog watchdog("writing over " + situation.toStdString());
-        replaced = files::ReplaceFile(name, "4\r\r\n");
+        replaced = files::replaceFile(name, "4\r\r\n");
     }
     ::chmod(QFile::encodeName(inside).constData(), 0700);
     QVERIFY(!replaced);
     QCOMPARE(entriesIn(inside), before);
     QCOMPARE(statusOf(name).st_mode & S_IFMT, type);
     if (situation == "folder")
-        QCOMPARE(ContentsOf(name + "/kept"), QByteArray("kept"));
+        QCOMPARE(contentsOf(name + "/kept"), QByteArray("kept"));
     if (situation.startsWith("read-only"))
-        QCOMPARE(ContentsOf(name), QByteArray("kept"));
+        QCOMPARE(contentsOf(name), QByteArray("kept"));
 }
 
 void tst_ReplaceFile::fullDiskKeepsOldFile()
@@ -235,19 +235,19 @@ void tst_ReplaceFile::fullDiskKeepsOldFile()
     if (!disk.mounted())
         QSKIP(testsupport::CannotMountDisk);
     const QString name = folder + "/RAUM.KVR";
-    WriteFile(name, "old level");
+    writeFile(name, "old level");
     QVERIFY(disk.fill());
 
-    QVERIFY(!files::ReplaceFile(name, std::string(1488, '4')));
-    QVERIFY(!files::ReplaceFile(name, std::string(200000, '4')));
-    QCOMPARE(ContentsOf(name), QByteArray("old level"));
+    QVERIFY(!files::replaceFile(name, std::string(1488, '4')));
+    QVERIFY(!files::replaceFile(name, std::string(200000, '4')));
+    QCOMPARE(contentsOf(name), QByteArray("old level"));
     QCOMPARE(entriesIn(folder), QStringList({"RAUM.KVR", "filler"}));
 }
 
 void tst_ReplaceFile::newFileFollowsUmask()
 {
     const mode_t previous = ::umask(027);
-    const bool written = files::ReplaceFile(mFolder + "/NEU.KVR", "\r\n");
+    const bool written = files::replaceFile(mFolder + "/NEU.KVR", "\r\n");
     ::umask(previous);
     QVERIFY(written);
     QCOMPARE(statusOf(mFolder + "/NEU.KVR").st_mode & 07777, mode_t(0640));
@@ -273,7 +273,7 @@ void tst_ReplaceFile::keepsModeOwnerAndGroup()
 
     const QString name = mFolder + "/RAUM.KVR";
     const QByteArray native = QFile::encodeName(name);
-    WriteFile(name, "old");
+    writeFile(name, "old");
     const uid_t owner = otherOwner ? 4242 : ::geteuid();
     const gid_t group = otherOwner ? 4243 : ::getegid();
     if (otherOwner && ::geteuid() != 0)
@@ -281,9 +281,9 @@ void tst_ReplaceFile::keepsModeOwnerAndGroup()
     QVERIFY(::chown(native.constData(), owner, group) == 0);
     QVERIFY(::chmod(native.constData(), mode) == 0);
 
-    QVERIFY(files::ReplaceFile(name, "new"));
+    QVERIFY(files::replaceFile(name, "new"));
     const struct stat after = statusOf(name);
-    QCOMPARE(ContentsOf(name), QByteArray("new"));
+    QCOMPARE(contentsOf(name), QByteArray("new"));
     QCOMPARE(uint(after.st_mode & 07777), expectedMode);
     QCOMPARE(after.st_uid, owner);
     QCOMPARE(after.st_gid, group);
@@ -308,16 +308,16 @@ void tst_ReplaceFile::userKeepsGroupTheyBelongTo()
     QVERIFY(::chmod(QFile::encodeName(mFolder).constData(), 0777) == 0);
     const QString name = mFolder + "/RAUM.KVR";
     const QByteArray native = QFile::encodeName(name);
-    WriteFile(name, "old");
+    writeFile(name, "old");
     QVERIFY(::chown(native.constData(), 4244, member ? 4243 : 4245) == 0);
     QVERIFY(::chmod(native.constData(), 0666) == 0);
 
     const std::vector<gid_t> groups =
             member ? std::vector<gid_t> {4242, 4243} : std::vector<gid_t> {4242};
-    QVERIFY(testsupport::RunAsUser(4242, 4242, groups,
-                                   [&name] { return files::ReplaceFile(name, "new"); }));
+    QVERIFY(testsupport::runAsUser(4242, 4242, groups,
+                                   [&name] { return files::replaceFile(name, "new"); }));
     const struct stat after = statusOf(name);
-    QCOMPARE(ContentsOf(name), QByteArray("new"));
+    QCOMPARE(contentsOf(name), QByteArray("new"));
     QCOMPARE(after.st_uid, uid_t(4242)); // a user cannot give a file away
     QCOMPARE(uint(after.st_gid), expectedGroup);
     QCOMPARE(uint(after.st_mode & 07777), 0666u);

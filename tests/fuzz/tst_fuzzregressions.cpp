@@ -41,7 +41,7 @@ void tst_FuzzRegressions::levelFile()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const std::string failure = fuzzing::CheckLevelFile(bytes.toStdString());
+    const std::string failure = fuzzing::checkLevelFile(bytes.toStdString());
     QVERIFY2(failure.empty(), failure.c_str());
 }
 
@@ -56,7 +56,7 @@ void tst_FuzzRegressions::levelList()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const std::string failure = fuzzing::CheckLevelList(bytes.toStdString());
+    const std::string failure = fuzzing::checkLevelList(bytes.toStdString());
     QVERIFY2(failure.empty(), failure.c_str());
 }
 

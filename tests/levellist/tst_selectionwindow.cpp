@@ -156,7 +156,7 @@ void tst_SelectionWindow::init()
     mFolder = std::make_unique<CurrentFolder>();
     QVERIFY(mFolder->isValid());
     for (const char *name : {"A.KVR", "B.KVR", "C.KVR"})
-        WriteFile(name, "4\r\r\n");
+        writeFile(name, "4\r\r\n");
 }
 
 void tst_SelectionWindow::cleanup()
@@ -239,7 +239,7 @@ void tst_SelectionWindow::listsLevelFiles()
     const QStringList names = {"RAUM1.KVR", "raum2.kvr", "Mixed.Kvr", "notes.txt", "a,b.KVR",
                                " lead.KVR", "Łódź.KVR",  "Ä.KVR",     "<b>x.KVR"};
     for (const QString &name : names)
-        WriteFile(name, "\r\n");
+        writeFile(name, "\r\n");
     QVERIFY(QDir().mkdir("DIR.KVR"));
 
     Selection selection;
@@ -257,7 +257,7 @@ void tst_SelectionWindow::listReadAfreshAtEachVisit()
     QCOMPARE(selection.listed(), QStringList({"A.KVR", "B.KVR", "C.KVR"}));
     selection.button("Command2")->click();
 
-    WriteFile("NEU.KVR", "\r\n");
+    writeFile("NEU.KVR", "\r\n");
     QVERIFY(QFile::remove("B.KVR"));
     QVERIFY(selection.show());
     QCOMPARE(selection.listed(), QStringList({"A.KVR", "C.KVR", "NEU.KVR"}));
@@ -273,13 +273,13 @@ void tst_SelectionWindow::listKeepsFolderOfFirstVisit()
     QVERIFY(QDir().mkdir("other"));
     EnteredFolder other("other");
     QVERIFY(other.isValid());
-    WriteFile("OTHER.KVR", "\r\n");
-    WriteFile("DATEN.DAT", Factory);
+    writeFile("OTHER.KVR", "\r\n");
+    writeFile("DATEN.DAT", Factory);
     QVERIFY(selection.show());
     QCOMPARE(selection.listed(), QStringList({"A.KVR", "B.KVR", "C.KVR"}));
     QVERIFY(selection.pick("C.KVR"));
     selection.button("Command1")->click();
-    QCOMPARE(ContentsOf("DATEN.DAT"), "NoName\rC.KVR\rENDE\r" + TenEmptySlots + "\r\n");
+    QCOMPARE(contentsOf("DATEN.DAT"), "NoName\rC.KVR\rENDE\r" + TenEmptySlots + "\r\n");
     QVERIFY(!QFile::exists("../DATEN.DAT"));
 }
 
@@ -352,7 +352,7 @@ void tst_SelectionWindow::waysOut()
 {
     QFETCH(QString, way);
 
-    WriteFile("DATEN.DAT", Factory);
+    writeFile("DATEN.DAT", Factory);
     Selection selection;
     QVERIFY(selection.show());
     QVERIFY(selection.pick("A.KVR"));
@@ -368,7 +368,7 @@ void tst_SelectionWindow::waysOut()
     }
     QVERIFY(selection.isReset());
     QVERIFY(selection.prompter.prompts.isEmpty());
-    QCOMPARE(ContentsOf("DATEN.DAT"), Factory);
+    QCOMPARE(contentsOf("DATEN.DAT"), Factory);
 
     // The next visit starts empty, with the focus on the list.
     selection.settings.hide();
@@ -391,7 +391,7 @@ void tst_SelectionWindow::finishWithNothingPicked()
 {
     QFETCH(bool, exists);
     if (exists)
-        WriteFile("DATEN.DAT", Factory);
+        writeFile("DATEN.DAT", Factory);
 
     Selection selection;
     QVERIFY(selection.show());
@@ -399,7 +399,7 @@ void tst_SelectionWindow::finishWithNothingPicked()
     QCOMPARE(selection.prompter.prompts, QList<Prompt> {NothingPicked});
     QCOMPARE(QFile::exists("DATEN.DAT"), exists);
     if (exists)
-        QCOMPARE(ContentsOf("DATEN.DAT"), Factory);
+        QCOMPARE(contentsOf("DATEN.DAT"), Factory);
     QVERIFY(selection.window.isVisible());
     QVERIFY(!selection.settings.isVisible());
 }
@@ -431,9 +431,9 @@ void tst_SelectionWindow::finishRewrites()
     QFETCH(QString, shown);
     QFETCH(QByteArray, after);
 
-    WriteFile("DATEN.DAT", before);
-    WriteFile("Ä€.KVR", "\r\n");
-    WriteFile("<b>x.KVR", "\r\n");
+    writeFile("DATEN.DAT", before);
+    writeFile("Ä€.KVR", "\r\n");
+    writeFile("<b>x.KVR", "\r\n");
     Selection selection;
     QVERIFY(selection.show());
     for (const QString &name : picks)
@@ -446,13 +446,13 @@ void tst_SelectionWindow::finishRewrites()
     selection.button("Command1")->click();
     QCOMPARE(selection.prompter.prompts, QList<Prompt> {Saved});
     QVERIFY(visibleAtMessage); // the window goes only once the message is closed
-    QCOMPARE(ContentsOf("DATEN.DAT"), after);
+    QCOMPARE(contentsOf("DATEN.DAT"), after);
     QVERIFY(selection.isReset());
 }
 
 void tst_SelectionWindow::nineteenthPickSaves()
 {
-    WriteFile("DATEN.DAT", Factory);
+    writeFile("DATEN.DAT", Factory);
     Selection selection;
     QVERIFY(selection.show());
     for (int i = 1; i <= 18; ++i)
@@ -460,12 +460,12 @@ void tst_SelectionWindow::nineteenthPickSaves()
                                i % 3 ? PickBy::DoubleClick : PickBy::Return));
     QCOMPARE(selection.hint()->text(), hint(19));
     QVERIFY(selection.prompter.prompts.isEmpty());
-    QCOMPARE(ContentsOf("DATEN.DAT"), Factory);
+    QCOMPARE(contentsOf("DATEN.DAT"), Factory);
 
     QVERIFY(selection.pick("C.KVR"));
     QCOMPARE(selection.prompter.prompts, QList<Prompt> {Saved});
     QVERIFY(selection.isReset());
-    QCOMPARE(ContentsOf("DATEN.DAT"),
+    QCOMPARE(contentsOf("DATEN.DAT"),
              "NoName\r" + QByteArray("A.KVR\rB.KVR\r").repeated(9) + "C.KVR\rENDE\r" + TenEmptySlots
                      + "\r\n");
 }
@@ -473,7 +473,7 @@ void tst_SelectionWindow::nineteenthPickSaves()
 void tst_SelectionWindow::failedAutomaticSaveKeepsCounting()
 {
     const QByteArray broken = "NoName\rA.KVR\r"; // no "ENDE"
-    WriteFile("DATEN.DAT", broken);
+    writeFile("DATEN.DAT", broken);
     Selection selection;
     QVERIFY(selection.show());
     selection.prompter.answer({false});
@@ -483,7 +483,7 @@ void tst_SelectionWindow::failedAutomaticSaveKeepsCounting()
     QVERIFY(selection.window.isVisible());
     QCOMPARE(selection.window.PickNumber(), 20);
     QCOMPARE(selection.hint()->text(), hint(20));
-    QCOMPARE(ContentsOf("DATEN.DAT"), broken);
+    QCOMPARE(contentsOf("DATEN.DAT"), broken);
 
     QVERIFY(selection.pick("B.KVR"));
     QVERIFY(selection.pick("C.KVR", PickBy::Return));
@@ -492,10 +492,10 @@ void tst_SelectionWindow::failedAutomaticSaveKeepsCounting()
     QCOMPARE(selection.picked()->text(), QString("A.KVR\n").repeated(19) + "B.KVR\nC.KVR\n");
 
     // Once the file is sound again, "Fertig" saves all 21 names.
-    WriteFile("DATEN.DAT", Factory);
+    writeFile("DATEN.DAT", Factory);
     selection.button("Command1")->click();
     QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, Saved}));
-    QCOMPARE(ContentsOf("DATEN.DAT"),
+    QCOMPARE(contentsOf("DATEN.DAT"),
              "NoName\r" + QByteArray("A.KVR\r").repeated(19) + "B.KVR\rC.KVR\rENDE\r"
                      + TenEmptySlots + "\r\n");
     QVERIFY(selection.isReset());
@@ -522,7 +522,7 @@ void tst_SelectionWindow::recreate()
     QFETCH(bool, yes);
 
     if (exists)
-        WriteFile("DATEN.DAT", before);
+        writeFile("DATEN.DAT", before);
     Selection selection;
     QVERIFY(selection.show());
     QVERIFY(selection.pick("B.KVR"));
@@ -532,12 +532,12 @@ void tst_SelectionWindow::recreate()
 
     if (yes) {
         QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, Recreated}));
-        QCOMPARE(ContentsOf("DATEN.DAT"), recreated("B.KVR\rA.KVR\r"));
+        QCOMPARE(contentsOf("DATEN.DAT"), recreated("B.KVR\rA.KVR\r"));
         QVERIFY(selection.isReset());
     } else {
         QCOMPARE(selection.prompter.prompts, QList<Prompt> {RecreateQuestion});
         QCOMPARE(QFile::exists("DATEN.DAT"), exists);
-        QCOMPARE(ContentsOf("DATEN.DAT"), before);
+        QCOMPARE(contentsOf("DATEN.DAT"), before);
         QVERIFY(selection.window.isVisible());
         QCOMPARE(selection.picked()->text(), QString("B.KVR\nA.KVR\n"));
         QCOMPARE(selection.hint()->text(), hint(3));
@@ -547,7 +547,7 @@ void tst_SelectionWindow::recreate()
 
 void tst_SelectionWindow::failedRecreateKeepsPicks()
 {
-    QVERIFY(MakeObstacle("folder", "DATEN.DAT"));
+    QVERIFY(makeObstacle("folder", "DATEN.DAT"));
     Selection selection;
     QVERIFY(selection.show());
     QVERIFY(selection.pick("C.KVR"));
@@ -557,14 +557,14 @@ void tst_SelectionWindow::failedRecreateKeepsPicks()
     QVERIFY(selection.window.isVisible());
     QCOMPARE(selection.picked()->text(), QString("C.KVR\n"));
     QCOMPARE(selection.window.PickNumber(), 2);
-    QCOMPARE(ContentsOf("DATEN.DAT/kept"), QByteArray("kept"));
+    QCOMPARE(contentsOf("DATEN.DAT/kept"), QByteArray("kept"));
 
     // With the way free, the same picks are saved.
     QVERIFY(QDir("DATEN.DAT").removeRecursively());
     selection.prompter.answer({true});
     selection.button("Command1")->click();
     QCOMPARE(selection.prompter.prompts.mid(2), QList<Prompt>({RecreateQuestion, Recreated}));
-    QCOMPARE(ContentsOf("DATEN.DAT"), recreated("C.KVR\r"));
+    QCOMPARE(contentsOf("DATEN.DAT"), recreated("C.KVR\r"));
     QVERIFY(selection.isReset());
 }
 
@@ -575,8 +575,8 @@ void tst_SelectionWindow::failedRewriteKeepsOldFile()
         QSKIP(CannotMountDisk);
     EnteredFolder onDisk("disk");
     QVERIFY(onDisk.isValid());
-    WriteFile("DATEN.DAT", Factory);
-    WriteFile("A.KVR", "\r\n");
+    writeFile("DATEN.DAT", Factory);
+    writeFile("A.KVR", "\r\n");
     QVERIFY(disk.fill());
 
     Selection selection;
@@ -587,7 +587,7 @@ void tst_SelectionWindow::failedRewriteKeepsOldFile()
 
     // Reading worked and writing did not: the question of a failed save, the old file intact.
     QCOMPARE(selection.prompter.prompts, QList<Prompt> {RecreateQuestion});
-    QCOMPARE(ContentsOf("DATEN.DAT"), Factory);
+    QCOMPARE(contentsOf("DATEN.DAT"), Factory);
     QVERIFY(selection.window.isVisible());
     QCOMPARE(selection.window.PickNumber(), 2);
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

@@ -189,9 +189,9 @@ void tst_SettingsWindow::listShown()
     QFETCH(QString, shown);
 
     if (situation == "folder")
-        QVERIFY(MakeObstacle(situation, "DATEN.DAT"));
+        QVERIFY(makeObstacle(situation, "DATEN.DAT"));
     else if (situation == "file")
-        WriteFile("DATEN.DAT", file);
+        writeFile("DATEN.DAT", file);
 
     Settings settings;
     QVERIFY(settings.show());
@@ -202,13 +202,13 @@ void tst_SettingsWindow::listShown()
 
 void tst_SettingsWindow::listReadOnceThenOnRequest()
 {
-    WriteFile("DATEN.DAT", Factory);
+    writeFile("DATEN.DAT", Factory);
     Settings settings;
     QVERIFY(settings.show());
     QCOMPARE(settings.list()->text(), factoryList());
 
     // Showing the window again does not reread the file.
-    WriteFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r");
+    writeFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r");
     settings.button("Command3")->click();
     QVERIFY(settings.show());
     QCOMPARE(settings.list()->text(), factoryList());
@@ -250,9 +250,9 @@ void tst_SettingsWindow::reset()
     QFETCH(QByteArray, after);
 
     if (situation == "file")
-        WriteFile("DATEN.DAT", "Spieler\rA.KVR\rENDE\rx\r\n");
+        writeFile("DATEN.DAT", "Spieler\rA.KVR\rENDE\rx\r\n");
     if (situation == "folder")
-        QVERIFY(MakeObstacle(situation, "DATEN.DAT"));
+        QVERIFY(makeObstacle(situation, "DATEN.DAT"));
     Settings settings;
     QVERIFY(settings.show());
     const QString before = settings.list()->text();
@@ -261,10 +261,10 @@ void tst_SettingsWindow::reset()
     settings.button("Command4")->click();
     QCOMPARE(settings.prompter.prompts, prompts);
     if (situation == "folder") {
-        QCOMPARE(ContentsOf("DATEN.DAT/kept"), QByteArray("kept"));
+        QCOMPARE(contentsOf("DATEN.DAT/kept"), QByteArray("kept"));
     } else {
         QCOMPARE(QFile::exists("DATEN.DAT"), !after.isNull());
-        QCOMPARE(ContentsOf("DATEN.DAT"), after);
+        QCOMPARE(contentsOf("DATEN.DAT"), after);
     }
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
              QFile::exists("DATEN.DAT") ? 1 : 0);
@@ -287,7 +287,7 @@ void tst_SettingsWindow::backToEditor()
 {
     QFETCH(bool, closeBox);
 
-    WriteFile("DATEN.DAT", Factory);
+    writeFile("DATEN.DAT", Factory);
     Settings settings;
     QVERIFY(settings.show());
     if (closeBox)

@@ -74,8 +74,8 @@ void tst_WindowChanges::oneWindowAtATime()
 {
     CurrentFolder folder;
     QVERIFY(folder.isValid());
-    WriteFile("DATEN.DAT", Factory);
-    WriteFile("RAUM.KVR", "4\r\r\n");
+    writeFile("DATEN.DAT", Factory);
+    writeFile("RAUM.KVR", "4\r\r\n");
 
     Program program;
     program.editor.show();

@@ -42,8 +42,8 @@ void tst_Windows1252::decodes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(levellist::FromWindows1252(bytes.toStdString()), text);
-    QCOMPARE(QByteArray::fromStdString(*levellist::ToWindows1252(text)), bytes);
+    QCOMPARE(levellist::fromWindows1252(bytes.toStdString()), text);
+    QCOMPARE(QByteArray::fromStdString(*levellist::toWindows1252(text)), bytes);
 }
 
 void tst_Windows1252::everyByteRoundTrips()
@@ -51,11 +51,11 @@ void tst_Windows1252::everyByteRoundTrips()
     std::string all;
     for (int byte = 0; byte < 256; ++byte)
         all.push_back(char(byte));
-    const QString text = levellist::FromWindows1252(all);
+    const QString text = levellist::fromWindows1252(all);
     QCOMPARE(text.size(), 256);
     const std::set<char16_t> characters(text.utf16(), text.utf16() + text.size());
     QCOMPARE(characters.size(), std::size_t(256)); // no two bytes share a character
-    QCOMPARE(QByteArray::fromStdString(*levellist::ToWindows1252(text)),
+    QCOMPARE(QByteArray::fromStdString(*levellist::toWindows1252(text)),
              QByteArray::fromStdString(all));
 }
 
@@ -66,7 +66,7 @@ void tst_Windows1252::agreesWithSystemCodec()
         QSKIP("this Qt has no Windows-1252 codec to compare with");
     for (int byte = 0; byte < 256; ++byte) {
         const QByteArray one(1, char(byte));
-        QCOMPARE(levellist::FromWindows1252(one.toStdString()), QString(system.decode(one)));
+        QCOMPARE(levellist::fromWindows1252(one.toStdString()), QString(system.decode(one)));
     }
 }
 
@@ -88,10 +88,10 @@ void tst_Windows1252::encodes()
 {
     QFETCH(QString, text);
     QFETCH(bool, encodable);
-    const std::optional<std::string> bytes = levellist::ToWindows1252(text);
+    const std::optional<std::string> bytes = levellist::toWindows1252(text);
     QCOMPARE(bytes.has_value(), encodable);
     if (bytes)
-        QCOMPARE(levellist::FromWindows1252(*bytes), text);
+        QCOMPARE(levellist::fromWindows1252(*bytes), text);
 }
 
 QTEST_APPLESS_MAIN(tst_Windows1252)

@@ -16,8 +16,8 @@
 #include <vector>
 
 using model::LevelGrid;
-using testsupport::GridWith;
-using testsupport::WallsOf;
+using testsupport::gridWith;
+using testsupport::wallsOf;
 
 namespace {
 
@@ -169,7 +169,7 @@ void tst_LevelFile::writesExactBytes()
 {
     QFETCH(std::vector<int>, walls);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(q(model::WriteLevel(GridWith(walls))), bytes);
+    QCOMPARE(q(model::WriteLevel(gridWith(walls))), bytes);
 }
 
 void tst_LevelFile::fullFieldIsAllNumbersFrom4()
@@ -210,7 +210,7 @@ void tst_LevelFile::roundTripRandomGrids()
         std::bernoulli_distribution isWall(round / 299.0);
         LevelGrid grid;
         for (int n = 1; n <= model::CellCount; ++n)
-            grid.SetWall(n, isWall(random));
+            grid.setWall(n, isWall(random));
         const std::string bytes = model::WriteLevel(grid);
         const LevelGrid back = read(bytes);
         QVERIFY2(back == grid, qPrintable(QStringLiteral("round %1").arg(round)));
@@ -275,7 +275,7 @@ void tst_LevelFile::readsItems()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::vector<int>, walls);
-    QCOMPARE(WallsOf(read(bytes.toStdString())), walls);
+    QCOMPARE(wallsOf(read(bytes.toStdString())), walls);
 }
 
 void tst_LevelFile::junkEndsAtEachSeparator_data()
@@ -298,17 +298,17 @@ void tst_LevelFile::junkEndsAtEachSeparator()
         std::string junk(std::size_t(length), 'x');
         junk[std::size_t(length / 2)] = lookalike;
         const std::string bytes = junk + separator + "21" + separator + junk + separator + "400";
-        QVERIFY2(WallsOf(read(bytes)) == std::vector<int>({21, 400}),
+        QVERIFY2(wallsOf(read(bytes)) == std::vector<int>({21, 400}),
                  qPrintable(QStringLiteral("junk of %1 bytes").arg(length)));
     }
 }
 
 void tst_LevelFile::readingKeepsWhatIsThere()
 {
-    LevelGrid grid = GridWith({2, 10});
+    LevelGrid grid = gridWith({2, 10});
     std::istringstream in("4\r\r\n");
     model::ReadLevel(in, grid);
-    QCOMPARE(WallsOf(grid), std::vector<int>({2, 4, 10}));
+    QCOMPARE(wallsOf(grid), std::vector<int>({2, 4, 10}));
 }
 
 void tst_LevelFile::itemsAcrossPieces_data()
@@ -330,17 +330,17 @@ void tst_LevelFile::itemsAcrossPieces()
     for (int start = piece - int(item.size()) - 1; start <= piece + 1; ++start) {
         const std::string bytes = std::string(std::size_t(start), '\r') + item.toStdString() + "\r"
                 + std::string(std::size_t(piece), ' ') + "x";
-        QVERIFY2(WallsOf(read(bytes)) == walls, qPrintable(QStringLiteral("at %1").arg(start)));
+        QVERIFY2(wallsOf(read(bytes)) == walls, qPrintable(QStringLiteral("at %1").arg(start)));
     }
 
     // An item longer than a piece.
     std::vector<int> longWalls = {7};
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "1" + std::string.
     const std::string zeros(200000, '0');
-    QCOMPARE(WallsOf(read(std::string("1").append(zeros).append("\r"))), std::vector<int>());
-    QCOMPARE(WallsOf(read(zeros + "7\r")), longWalls);
-    QCOMPARE(WallsOf(read(std::string("7.").append(zeros).append("\r"))), longWalls);
-    QCOMPARE(WallsOf(read(std::string("x").append(200000, '7').append("\r7"))), longWalls);
+    QCOMPARE(wallsOf(read(std::string("1").append(zeros).append("\r"))), std::vector<int>());
+    QCOMPARE(wallsOf(read(zeros + "7\r")), longWalls);
+    QCOMPARE(wallsOf(read(std::string("7.").append(zeros).append("\r"))), longWalls);
+    QCOMPARE(wallsOf(read(std::string("x").append(200000, '7').append("\r7"))), longWalls);
 }
 
 void tst_LevelFile::readFailureKeepsCellsSoFar_data()
@@ -359,7 +359,7 @@ void tst_LevelFile::readFailureKeepsCellsSoFar()
     std::istream in(&buffer);
     LevelGrid grid;
     model::ReadLevel(in, grid);
-    QCOMPARE(WallsOf(grid), walls);
+    QCOMPARE(wallsOf(grid), walls);
 }
 
 void tst_LevelFile::failedStreamReadsNothing()
@@ -368,11 +368,11 @@ void tst_LevelFile::failedStreamReadsNothing()
     in.setstate(std::ios::failbit);
     LevelGrid grid;
     model::ReadLevel(in, grid);
-    QCOMPARE(grid.WallCount(), 0);
+    QCOMPARE(grid.wallCount(), 0);
 
     std::istream noBuffer(nullptr);
     model::ReadLevel(noBuffer, grid);
-    QCOMPARE(grid.WallCount(), 0);
+    QCOMPARE(grid.wallCount(), 0);
 }
 
 void tst_LevelFile::hugeFilesReadInFlatMemory_data()
@@ -386,7 +386,7 @@ void tst_LevelFile::hugeFilesReadInFlatMemory_data()
         c = char(random());
     garbage.front() = garbage.back() = '\r'; // repetitions do not join into new items
     // Whatever the garbage holds, the walls it names are found in one repetition of it.
-    const int garbageWalls = read(garbage).WallCount();
+    const int garbageWalls = read(garbage).wallCount();
     QTest::newRow("100 MB of random bytes") << q(garbage) << garbageWalls;
 
     std::string numbers;
@@ -413,7 +413,7 @@ void tst_LevelFile::hugeFilesReadInFlatMemory()
     const qint64 elapsed = clock.elapsed();
     gCounting = false;
 
-    QCOMPARE(grid.WallCount(), expectedWalls);
+    QCOMPARE(grid.wallCount(), expectedWalls);
     QVERIFY2(gAllocated <= 128 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(gAllocated)));
     // Speed is the benchmarks' business (bench/run.sh); a timing here would only make the
     // suite fail on a busy machine.

@@ -5,8 +5,8 @@
 #include <QTest>
 
 using namespace model;
-using testsupport::GridWith;
-using testsupport::WallsOf;
+using testsupport::gridWith;
+using testsupport::wallsOf;
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
@@ -61,7 +61,7 @@ void tst_LevelGrid::rowAndColumn()
     QFETCH(int, column);
     QCOMPARE(RowOf(cell), row);
     QCOMPARE(ColumnOf(cell), column);
-    QCOMPARE(CellAt(row, column), cell);
+    QCOMPARE(cellAt(row, column), cell);
 }
 
 void tst_LevelGrid::numberingRoundTrips()
@@ -69,7 +69,7 @@ void tst_LevelGrid::numberingRoundTrips()
     for (CellNumber n = 1; n <= CellCount; ++n) {
         QVERIFY(RowOf(n) >= 1 && RowOf(n) <= GridSize);
         QVERIFY(ColumnOf(n) >= 1 && ColumnOf(n) <= GridSize);
-        QCOMPARE(CellAt(RowOf(n), ColumnOf(n)), n);
+        QCOMPARE(cellAt(RowOf(n), ColumnOf(n)), n);
     }
 }
 
@@ -77,18 +77,18 @@ void tst_LevelGrid::startCells()
 {
     QCOMPARE(std::vector<int>(StartCells.begin(), StartCells.end()), (std::vector<int> {1, 2, 3}));
     for (CellNumber n = 1; n <= CellCount; ++n)
-        QCOMPARE(IsStartCell(n), n <= 3);
-    QVERIFY(!IsCellNumber(0));
-    QVERIFY(IsCellNumber(1));
-    QVERIFY(IsCellNumber(400));
-    QVERIFY(!IsCellNumber(401));
+        QCOMPARE(isStartCell(n), n <= 3);
+    QVERIFY(!isCellNumber(0));
+    QVERIFY(isCellNumber(1));
+    QVERIFY(isCellNumber(400));
+    QVERIFY(!isCellNumber(401));
 }
 
 void tst_LevelGrid::freshGridIsEmpty()
 {
     const LevelGrid grid;
-    QCOMPARE(grid.WallCount(), 0);
-    QVERIFY(WallsOf(grid).empty());
+    QCOMPARE(grid.wallCount(), 0);
+    QVERIFY(wallsOf(grid).empty());
 }
 
 void tst_LevelGrid::bulkOperations_data()
@@ -122,19 +122,19 @@ void tst_LevelGrid::bulkOperations()
     QFETCH(QString, operation);
     QFETCH(std::vector<int>, after);
 
-    LevelGrid grid = GridWith(before);
+    LevelGrid grid = gridWith(before);
     if (operation == "fill")
         grid.FillAll();
     else if (operation == "empty")
         grid.EmptyAll();
     else
         grid.InvertAll();
-    QCOMPARE(WallsOf(grid), after);
+    QCOMPARE(wallsOf(grid), after);
 }
 
 void tst_LevelGrid::invertTwiceRestores()
 {
-    const LevelGrid original = GridWith({1, 2, 5, 77, 200, 399});
+    const LevelGrid original = gridWith({1, 2, 5, 77, 200, 399});
     LevelGrid grid = original;
     grid.InvertAll();
     QVERIFY(grid != original);
@@ -144,11 +144,11 @@ void tst_LevelGrid::invertTwiceRestores()
 
 void tst_LevelGrid::clearAllEmptiesStartCells()
 {
-    LevelGrid grid = GridWith({1, 2, 3});
+    LevelGrid grid = gridWith({1, 2, 3});
     grid.FillAll();
-    QCOMPARE(grid.WallCount(), 400);
+    QCOMPARE(grid.wallCount(), 400);
     grid.ClearAll();
-    QCOMPARE(grid.WallCount(), 0);
+    QCOMPARE(grid.wallCount(), 0);
 }
 
 QTEST_APPLESS_MAIN(tst_LevelGrid)

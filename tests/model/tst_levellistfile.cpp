@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Records = QList<QByteArray>;
-using testsupport::ContentsOf;
+using testsupport::contentsOf;
 using testsupport::Factory;
 
 const QByteArray TenEmptySlots = "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
@@ -49,7 +49,7 @@ model::RecordList toRecordList(const Records &records)
 {
     model::RecordList list;
     for (const QByteArray &record : records)
-        list.Append(record.toStdString());
+        list.append(record.toStdString());
     return list;
 }
 
@@ -126,12 +126,12 @@ void tst_LevelListFile::recordList()
     model::RecordList list;
     QVERIFY(list.empty());
     QCOMPARE(list.begin(), list.end());
-    list.Append("a");
-    list.Append("");
-    list.Append(std::string("x\0y", 3));
+    list.append("a");
+    list.append("");
+    list.append(std::string("x\0y", 3));
     QCOMPARE(list.size(), std::size_t(3));
     QCOMPARE(toRecords(list), Records({"a", "", QByteArray("x\0y", 3)}));
-    QCOMPARE(QByteArray(list.Bytes().data(), qsizetype(list.Bytes().size())),
+    QCOMPARE(QByteArray(list.bytes().data(), qsizetype(list.bytes().size())),
              raw("a\r\n\r\nx\0y\r\n"));
     QVERIFY(list == toRecordList({"a", "", QByteArray("x\0y", 3)}));
     QVERIFY(!(list == toRecordList({"a", ""})));
@@ -299,8 +299,8 @@ void tst_LevelListFile::readErrorFailsReaders()
 
 void tst_LevelListFile::factoryBytes()
 {
-    QCOMPARE(q(model::FactoryBytes()), Factory);
-    QCOMPARE(model::FactoryBytes().size(), std::size_t(327));
+    QCOMPARE(q(model::factoryBytes()), Factory);
+    QCOMPARE(model::factoryBytes().size(), std::size_t(327));
     QCOMPARE(Factory.count("\r\n"), 28);
 }
 
@@ -359,12 +359,12 @@ void tst_LevelListFile::recreateBytes()
 {
     QFETCH(Records, chosen);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(q(model::RecreateBytes(toNames(chosen))), bytes);
+    QCOMPARE(q(model::recreateBytes(toNames(chosen))), bytes);
 }
 
 void tst_LevelListFile::rewriteOfFactoryFile()
 {
-    const QByteArray written = rewriteOf(q(model::FactoryBytes()), {"a.kvr", "b.kvr"});
+    const QByteArray written = rewriteOf(q(model::factoryBytes()), {"a.kvr", "b.kvr"});
     QCOMPARE(written, QByteArray("NoName\ra.kvr\rb.kvr\rENDE\r" + TenEmptySlots + "\r\n"));
     QCOMPARE(toRecords(*readNames(written)), Records({"a.kvr", "b.kvr"}));
     // Read back, the rewritten trailer is the ten records and one empty one.
@@ -385,7 +385,7 @@ void tst_LevelListFile::eachRewriteAddsOneEmptyRecord()
 
 void tst_LevelListFile::recreatedFileReadsBack()
 {
-    const QByteArray recreated = q(model::RecreateBytes({"a.kvr", "b.kvr"}));
+    const QByteArray recreated = q(model::recreateBytes({"a.kvr", "b.kvr"}));
     QCOMPARE(toRecords(*readNames(recreated)), Records({"a.kvr", "b.kvr"}));
     QCOMPARE(rewriteOf(recreated, {"c.kvr"}),
              QByteArray("NoName\rc.kvr\rENDE\r" + TenEmptySlots + "\r\n\r\n"));
@@ -412,10 +412,10 @@ void tst_LevelListFile::storableNames()
 {
     QFETCH(QByteArray, name);
     QFETCH(bool, storable);
-    QCOMPARE(model::IsStorableName(name.toStdString()), storable);
+    QCOMPARE(model::isStorableName(name.toStdString()), storable);
     if (storable) {
         // What is storable comes back as the one name it was.
-        QCOMPARE(toRecords(*readNames(q(model::RecreateBytes({name.toStdString()})))),
+        QCOMPARE(toRecords(*readNames(q(model::recreateBytes({name.toStdString()})))),
                  Records({name}));
     }
 }
@@ -423,13 +423,13 @@ void tst_LevelListFile::storableNames()
 void tst_LevelListFile::examples()
 {
     const QDir examples(QStringLiteral(ZIZORAVIR_EXAMPLES_DIR));
-    QCOMPARE(ContentsOf(fs::path(examples.filePath("DATEN.DAT").toStdString())), Factory);
+    QCOMPARE(contentsOf(fs::path(examples.filePath("DATEN.DAT").toStdString())), Factory);
 
     const QStringList levels = examples.entryList({"*.KVR"}, QDir::Files | QDir::CaseSensitive);
     QVERIFY(levels.size() >= 3);
     for (const QString &name : levels) {
         QCOMPARE(name, name.toUpper());
-        const QByteArray bytes = ContentsOf(examples.filePath(name).toStdString());
+        const QByteArray bytes = contentsOf(examples.filePath(name).toStdString());
         QVERIFY2(bytes.endsWith("\r\n"), qPrintable(name));
         // Each wall cell in ascending order followed by a lone CR; the start cells stay free.
         const QList<QByteArray> items = bytes.chopped(2).split('\r');

@@ -9,9 +9,9 @@
 
 #include <functional>
 
-using icondesign::DrawIcon;
+using icondesign::drawIcon;
 using icondesign::IconSize;
-using icondesign::ScaleIcon;
+using icondesign::scaleIcon;
 
 namespace {
 
@@ -29,7 +29,7 @@ QSet<QRgb> classicPalette()
 {
     QSet<QRgb> palette;
     for (int entry = 0; entry < 16; ++entry)
-        palette.insert(editor::ClassicColour(entry).rgba());
+        palette.insert(editor::classicColour(entry).rgba());
     return palette;
 }
 
@@ -82,7 +82,7 @@ private slots:
 void tst_Icon::committedPngsAreTheDrawing_data()
 {
     QTest::addColumn<int>("size");
-    for (const int size : icondesign::InstalledSizes())
+    for (const int size : icondesign::installedSizes())
         QTest::addRow("%d", size) << size;
 }
 
@@ -92,7 +92,7 @@ void tst_Icon::committedPngsAreTheDrawing()
     const QImage committed(committedFile(QStringLiteral("zizoravir-%1.png").arg(size)));
     QVERIFY2(!committed.isNull(), "the PNG is missing or unreadable");
     QCOMPARE(committed.size(), QSize(size, size));
-    QVERIFY2(argb(committed) == argb(ScaleIcon(DrawIcon(), size)), qPrintable(Regenerate));
+    QVERIFY2(argb(committed) == argb(scaleIcon(drawIcon(), size)), qPrintable(Regenerate));
 }
 
 void tst_Icon::iconUsesOnlyTheClassicPalette()
@@ -162,14 +162,14 @@ void tst_Icon::scalingRepeatsPixels()
     small.setPixel(0, 1, 2);
     small.setPixel(1, 1, 3);
 
-    const QImage doubled = ScaleIcon(small, 4);
+    const QImage doubled = scaleIcon(small, 4);
     QCOMPARE(doubled.size(), QSize(4, 4));
     const QList<int> doubledRows = {0, 0, 1, 1, 0, 0, 1, 1, 2, 2, 3, 3, 2, 2, 3, 3};
     for (int i = 0; i < doubledRows.size(); ++i)
         QCOMPARE(doubled.pixelIndex(i % 4, i / 4), doubledRows.at(i));
 
     // One and a half times: the first pixel of each row and column twice, the second once.
-    const QImage wider = ScaleIcon(small, 3);
+    const QImage wider = scaleIcon(small, 3);
     const QList<int> widerRows = {0, 0, 1, 0, 0, 1, 2, 2, 3};
     for (int i = 0; i < widerRows.size(); ++i)
         QCOMPARE(wider.pixelIndex(i % 3, i / 3), widerRows.at(i));
@@ -181,7 +181,7 @@ void tst_Icon::scalableIconIsTheSameDesign()
     QFile file(committedFile(QStringLiteral("zizoravir.svg")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray committed = file.readAll();
-    QVERIFY2(committed == icondesign::IconSvg(), qPrintable(Regenerate));
+    QVERIFY2(committed == icondesign::iconSvg(), qPrintable(Regenerate));
 
     // The colours of the drawing, in shapes of the same number.
     QXmlStreamReader svg(committed);
@@ -207,18 +207,18 @@ void tst_Icon::windowsIconIsTheDrawing()
 {
     const QImage committed(committedFile(QStringLiteral("zizoravir.ico")));
     QVERIFY2(!committed.isNull(), "the ICO is missing or unreadable");
-    QVERIFY2(argb(committed) == argb(DrawIcon()), qPrintable(Regenerate));
+    QVERIFY2(argb(committed) == argb(drawIcon()), qPrintable(Regenerate));
 }
 
 void tst_Icon::resourceHoldsTheIcon()
 {
     const QString resource = QStringLiteral(":/icons/zizoravir.png");
     QVERIFY2(QFile::exists(resource), "the icon is not compiled in");
-    QVERIFY(argb(QImage(resource)) == argb(DrawIcon()));
+    QVERIFY(argb(QImage(resource)) == argb(drawIcon()));
 
     const QIcon icon(resource);
     QVERIFY(!icon.isNull());
-    QVERIFY(argb(icon.pixmap(IconSize, IconSize).toImage()) == argb(DrawIcon()));
+    QVERIFY(argb(icon.pixmap(IconSize, IconSize).toImage()) == argb(drawIcon()));
 }
 
 QTEST_MAIN(tst_Icon)

@@ -7,20 +7,20 @@
 namespace testsupport {
 
 /** A grid with walls on exactly these cells. */
-inline model::LevelGrid GridWith(const std::vector<int> &walls)
+inline model::LevelGrid gridWith(const std::vector<int> &walls)
 {
     model::LevelGrid grid;
     for (int n : walls)
-        grid.SetWall(n, true);
+        grid.setWall(n, true);
     return grid;
 }
 
 /** The grid's wall cells in ascending order. */
-inline std::vector<int> WallsOf(const model::LevelGrid &grid)
+inline std::vector<int> wallsOf(const model::LevelGrid &grid)
 {
     std::vector<int> walls;
     for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
-        if (grid.IsWall(n))
+        if (grid.isWall(n))
             walls.push_back(n);
     }
     return walls;

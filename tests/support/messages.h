@@ -15,24 +15,24 @@ inline const Prompt QuitQuestion {Prompt::YesNo, "Ende",
                                   "Wollen sie wirklich schon dieses Programm beenden?"};
 
 // Saving and loading a level; `name` is the name the dialog returned.
-inline Prompt OverwriteQuestion(const QString &name)
+inline Prompt overwriteQuestion(const QString &name)
 {
     return {Prompt::YesNo, "Fehler",
             "Die Datei " + name + " ist bereits vorhanden. Wollen sie diese Datei überschreiben?"};
 }
 
-inline Prompt NotFound(const QString &name)
+inline Prompt notFound(const QString &name)
 {
     return {Prompt::Ok, "Fehler",
             "Die Datei " + name + " wurde nicht gefunden. Wählen sie bitte eine andere aus."};
 }
 
-inline Prompt NotSaved(const QString &name)
+inline Prompt notSaved(const QString &name)
 {
     return {Prompt::Ok, "Fehler", "Die Datei " + name + " konnte nicht gespeichert werden."};
 }
 
-inline Prompt NotRead(const QString &name)
+inline Prompt notRead(const QString &name)
 {
     return {Prompt::Ok, "Fehler", "Die Datei " + name + " konnte nicht gelesen werden."};
 }

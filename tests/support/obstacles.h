@@ -29,14 +29,14 @@ inline const char *const CannotMakeObstacle =
 
 namespace detail {
 
-inline bool WriteKept(const QString &name)
+inline bool writeKept(const QString &name)
 {
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write("kept") == 4 && file.flush();
 }
 
 /** A socket file of that name, as a program serving on it would leave there. */
-inline bool MakeSocket(const QByteArray &native)
+inline bool makeSocket(const QByteArray &native)
 {
     sockaddr_un address = {};
     if (std::size_t(native.size()) >= sizeof address.sun_path)
@@ -66,21 +66,21 @@ inline bool MakeSocket(const QByteArray &native)
  * - "socket": a socket file.
  * A read-only file stops root only while it gives up its power (ObeyFilePermissions).
  */
-inline std::optional<QString> MakeObstacle(const QString &situation, const QString &name)
+inline std::optional<QString> makeObstacle(const QString &situation, const QString &name)
 {
     const QFileInfo info(name);
     bool made = false;
     if (situation == "folder") {
-        made = QDir().mkdir(name) && detail::WriteKept(name + QStringLiteral("/kept"));
+        made = QDir().mkdir(name) && detail::writeKept(name + QStringLiteral("/kept"));
     } else if (situation == "missing folder") {
         return info.path() + QStringLiteral("/missing/") + info.fileName();
     } else if (situation == "read-only" || situation == "read-only folder") {
-        if (!FilePermissionsBind())
+        if (!filePermissionsBind())
             return std::nullopt;
         const QString locked = situation == "read-only" ? name : info.path();
-        made = detail::WriteKept(name) && ::chmod(QFile::encodeName(locked).constData(), 0500) == 0;
+        made = detail::writeKept(name) && ::chmod(QFile::encodeName(locked).constData(), 0500) == 0;
     } else if (situation == "socket") {
-        made = detail::MakeSocket(QFile::encodeName(name));
+        made = detail::makeSocket(QFile::encodeName(name));
     } else {
         // A pipe or a device node of that name; or beside it, with a link to it in its place.
         const bool linked = situation.startsWith(QStringLiteral("link to "));

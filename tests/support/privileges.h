@@ -47,7 +47,7 @@ private:
  * Whether file permissions bind this thread now: for a user always, for root only once it gave up
  * its power to write past them (see ObeyFilePermissions).
  */
-inline bool FilePermissionsBind()
+inline bool filePermissionsBind()
 {
     if (::geteuid() != 0)
         return true;
@@ -62,7 +62,7 @@ inline bool FilePermissionsBind()
  * `groups` (numbers no account needs to have), and returns whether it returned true there. Only
  * root can do this; the caller skips otherwise. Fork only where no other thread runs.
  */
-inline bool RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
+inline bool runAsUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups,
                       const std::function<bool()> &work)
 {
     const pid_t child = ::fork();

@@ -24,7 +24,7 @@ inline const QByteArray Factory = "NoName\r\n"
                                   "---LEER---0\r\n---LEER---0\r\n";
 
 /** Makes `bytes` the whole contents of the file; a failure fails the running test. */
-inline void WriteFile(const std::filesystem::path &path, const QByteArray &bytes)
+inline void writeFile(const std::filesystem::path &path, const QByteArray &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.constData(), bytes.size());
@@ -32,18 +32,18 @@ inline void WriteFile(const std::filesystem::path &path, const QByteArray &bytes
     QVERIFY2(out.good(), path.c_str());
 }
 
-inline void WriteFile(const QString &name, const QByteArray &bytes)
+inline void writeFile(const QString &name, const QByteArray &bytes)
 {
-    WriteFile(std::filesystem::path(name.toStdString()), bytes);
+    writeFile(std::filesystem::path(name.toStdString()), bytes);
 }
 
-inline void WriteFile(const char *name, const QByteArray &bytes)
+inline void writeFile(const char *name, const QByteArray &bytes)
 {
-    WriteFile(std::filesystem::path(name), bytes);
+    writeFile(std::filesystem::path(name), bytes);
 }
 
 /** The file's bytes; empty when it cannot be read. */
-inline QByteArray ContentsOf(const std::filesystem::path &path)
+inline QByteArray contentsOf(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -51,14 +51,14 @@ inline QByteArray ContentsOf(const std::filesystem::path &path)
     return QByteArray::fromStdString(bytes.str());
 }
 
-inline QByteArray ContentsOf(const QString &name)
+inline QByteArray contentsOf(const QString &name)
 {
-    return ContentsOf(std::filesystem::path(name.toStdString()));
+    return contentsOf(std::filesystem::path(name.toStdString()));
 }
 
-inline QByteArray ContentsOf(const char *name)
+inline QByteArray contentsOf(const char *name)
 {
-    return ContentsOf(std::filesystem::path(name));
+    return contentsOf(std::filesystem::path(name));
 }
 
 /** An existing folder that is the current one while it lives; then the one before is again. */

@@ -55,7 +55,7 @@ void tst_Prompter::boxLooksAsDesigned()
     QFETCH(QStringList, buttonTexts);
 
     const auto buttons = yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
-    auto box = ui::CreateMessageBox(nullptr, "Füllen", "Sind sie sicher?", buttons);
+    auto box = ui::createMessageBox(nullptr, "Füllen", "Sind sie sicher?", buttons);
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
     QCOMPARE(box->windowTitle(), QString("Füllen"));
     QCOMPARE(box->text(), QString("Sind sie sicher?"));
@@ -76,7 +76,7 @@ void tst_Prompter::boxLooksAsDesigned()
 
 void tst_Prompter::textIsPlainWithLineBreaks()
 {
-    auto box = ui::CreateMessageBox(nullptr, "Fehler", "Die Datei <b>x.KVR\rzwei\r\ndrei",
+    auto box = ui::createMessageBox(nullptr, "Fehler", "Die Datei <b>x.KVR\rzwei\r\ndrei",
                                     QMessageBox::Ok);
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QCOMPARE(box->text(), QString("Die Datei <b>x.KVR\nzwei\ndrei"));
