@@ -1,5 +1,6 @@
 #include "model/levelfile.h"
 
+#include "failingbuffer.h"
 #include "gridtesting.h"
 
 #include <QElapsedTimer>
@@ -99,29 +100,6 @@ protected:
 private:
     std::string mBlock;
     std::size_t mLeft;
-};
-
-/** Hands out its bytes, then fails as a broken disk would. */
-class FailingBuffer : public std::streambuf
-{
-public:
-    explicit FailingBuffer(std::string bytes)
-        : mBytes(std::move(bytes))
-    { }
-
-protected:
-    int_type underflow() override
-    {
-        if (mServed)
-            throw std::runtime_error("read error");
-        mServed = true;
-        setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
-        return traits_type::to_int_type(mBytes.front());
-    }
-
-private:
-    std::string mBytes;
-    bool mServed = false;
 };
 
 } // namespace
@@ -355,7 +333,7 @@ void tst_LevelFile::readFailureKeepsCellsSoFar()
 {
     QFETCH(QByteArray, beforeFailure);
     QFETCH(std::vector<int>, walls);
-    FailingBuffer buffer(beforeFailure.toStdString());
+    testsupport::FailingBuffer buffer(beforeFailure.toStdString());
     std::istream in(&buffer);
     LevelGrid grid;
     model::ReadLevel(in, grid);

@@ -1,5 +1,6 @@
 #include "model/levellistfile.h"
 
+#include "failingbuffer.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -264,34 +265,12 @@ void tst_LevelListFile::manyTrailerRecords()
 
 void tst_LevelListFile::readErrorFailsReaders()
 {
-    // A stream whose source fails after some bytes, as a file does on a disk error.
-    class FailingBuffer : public std::streambuf
-    {
-    public:
-        explicit FailingBuffer(std::string bytes)
-            : mBytes(std::move(bytes))
-        { }
-
-    protected:
-        int_type underflow() override
-        {
-            if (mHanded)
-                throw std::ios_base::failure("read error");
-            mHanded = true;
-            setg(mBytes.data(), mBytes.data(), mBytes.data() + mBytes.size());
-            return traits_type::to_int_type(mBytes[0]);
-        }
-
-    private:
-        std::string mBytes;
-        bool mHanded = false;
-    };
-
-    FailingBuffer forNames("NoName\ra.kvr\rb.kv");
+    // Streams whose source fails after some bytes, as a file does on a disk error.
+    testsupport::FailingBuffer forNames("NoName\ra.kvr\rb.kv");
     std::istream names(&forNames);
     QVERIFY(!model::ReadLevelNames(names));
 
-    FailingBuffer forRewrite("NoName\ra.kvr\rENDE\rt");
+    testsupport::FailingBuffer forRewrite("NoName\ra.kvr\rENDE\rt");
     std::istream old(&forRewrite);
     std::ostringstream out;
     QVERIFY(!model::WriteRewrite(old, {"c.kvr"}, out));
