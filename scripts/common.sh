@@ -45,10 +45,15 @@ configure_and_build() {
     build_in "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 }
 
-# build_in FOLDER [CMAKE OPTION...]
-build_in() {
+# configure_in FOLDER [CMAKE OPTION...]
+configure_in() {
     local folder=$1
     shift
     cmake -S "$ROOT" -B "$folder" "$@"
-    cmake --build "$folder" --parallel "$JOBS"
+}
+
+# build_in FOLDER [CMAKE OPTION...]: configures and builds everything.
+build_in() {
+    configure_in "$@"
+    cmake --build "$1" --parallel "$JOBS"
 }

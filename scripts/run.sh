@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
-# Builds the editor and starts it in the work folder work/ (ignored by git), where it reads and
-# writes its files.
+# Builds the editor alone and starts it in the work folder work/ (ignored by git), where it
+# reads and writes its files. Without a display it says so before building anything.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-
-# qt6-translations-l10n: Qt's own texts in German (the file dialog's menus and columns).
-ensure_packages "${BUILD_PACKAGES[@]}" qt6-translations-l10n
-configure_and_build
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<'MSG'
@@ -17,6 +13,12 @@ No display found: the editor needs a desktop session to show its window.
 MSG
     exit 1
 fi
+
+# qt6-translations-l10n: Qt's own texts in German (the file dialog's menus and columns).
+ensure_packages "${BUILD_PACKAGES[@]}" qt6-translations-l10n
+# Only the program: the tests, fuzz targets and pictures are scripts/test.sh's to build.
+configure_in "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD_DIR" --parallel "$JOBS" --target zizoravir
 
 WORK_DIR="$ROOT/work"
 mkdir -p "$WORK_DIR"
