@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # The Debian package, one step per CTest test:
-#   package.sh build CPACK BUILD_DIR OUT_DIR   builds it with cpack into OUT_DIR
-#   package.sh contents OUT_DIR                checks what it holds and what it depends on
-#   package.sh install OUT_DIR                 as root: installs it, starts the installed program
-#                                              once, removes it again
+#   package.sh build CPACK BUILD_DIR OUT_DIR     builds it with cpack into OUT_DIR
+#   package.sh contents OUT_DIR CMAKE BUILD_DIR  checks what it holds, against what cmake --install
+#                                                puts in place, and what it depends on
+#   package.sh lintian OUT_DIR                   checks it with lintian: no error, no warning
+#   package.sh install OUT_DIR                   with ZIZORAVIR_TEST_INSTALL=1, as root: installs
+#                                                it, starts the installed program once from its
+#                                                desktop entry's command, removes it again
+# and the manual pages it installs, from the sources:
+#   package.sh manual_pages PAGE...              renders each as lintian does: no message
 set -euo pipefail
 shopt -s nullglob
 
 readonly AppId=org.example.zizoravir
 readonly SkipCode=77
+# Debian keeps games and their tools in /usr/games.
+readonly Program=/usr/games/zizoravir
+readonly DocDir=/usr/share/doc/zizoravir
 
 fail() {
     echo "FAIL: $*" >&2
@@ -34,19 +42,44 @@ build() {
     the_package "$out" >/dev/null
 }
 
+# The regular files a package holds, one path a line, sorted.
+package_files() {
+    dpkg-deb -c "$1" | awk '$1 ~ /^-/ { sub(/^\./, "", $6); print $6 }' | LC_ALL=C sort
+}
+
 contents() {
+    local out=$1 cmake=$2 build_dir=$3
     local package
-    package=$(the_package "$1")
+    package=$(the_package "$out")
     local listing
-    listing=$(dpkg-deb -c "$package" | awk '{ print $6 }')
+    listing=$(package_files "$package")
     local path
-    for path in /usr/bin/zizoravir \
+    for path in $Program \
         /usr/share/applications/$AppId.desktop \
         /usr/share/metainfo/$AppId.metainfo.xml \
         /usr/share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/zizoravir.png \
-        /usr/share/icons/hicolor/scalable/apps/zizoravir.svg; do
-        grep -qxF ".$path" <<<"$listing" || fail "the package lacks $path"
+        /usr/share/icons/hicolor/scalable/apps/zizoravir.svg \
+        /usr/share/man/man6/zizoravir.6.gz /usr/share/man/de/man6/zizoravir.6.gz \
+        $DocDir/copyright $DocDir/changelog.gz; do
+        grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
     done
+    ! grep -q '^/usr/bin/' <<<"$listing" || fail "the package has programs in /usr/bin"
+
+    # Everything cmake --install puts in place is packaged, the program in /usr/games instead of
+    # /usr/bin, and the package adds only its copyright file and changelog.
+    local installed="$out/installed"
+    rm -rf "$installed"
+    "$cmake" --install "$build_dir" --prefix "$installed/usr" >/dev/null
+    local installed_files
+    installed_files=$( (
+        cd "$installed" && find . -type f | sed -e 's/^\.//' -e "s|^/usr/bin/zizoravir\$|$Program|"
+        printf '%s\n' "$DocDir/copyright" "$DocDir/changelog.gz"
+    ) | LC_ALL=C sort)
+    if [ "$listing" != "$installed_files" ]; then
+        diff -u --label 'cmake --install' --label package <(echo "$installed_files") \
+            <(echo "$listing") >&2 || true
+        fail "the package's files (+) differ from what cmake --install puts in place (-)"
+    fi
 
     local field expected
     for field in Package:zizoravir Version:1.00 Section:games Architecture:"$(dpkg --print-architecture)"; do
@@ -66,16 +99,65 @@ contents() {
     done
     grep -qE "(^|, )qt6-qpa-plugins(,|$)" <<<"$depends" || fail "Depends lacks qt6-qpa-plugins"
 
-    local tree="$1/tree"
+    local tree="$out/tree"
     rm -rf "$tree"
     dpkg-deb -x "$package" "$tree"
-    file -b "$tree/usr/bin/zizoravir" | grep -q '^ELF .* executable' \
-        || fail "/usr/bin/zizoravir is no executable: $(file -b "$tree/usr/bin/zizoravir")"
-    [ -x "$tree/usr/bin/zizoravir" ] || fail "/usr/bin/zizoravir may not be run"
+    file -b "$tree$Program" | grep -q '^ELF .* executable' \
+        || fail "$Program is no executable: $(file -b "$tree$Program")"
+    [ -x "$tree$Program" ] || fail "$Program may not be run"
+    # The desktop entry starts the program by its name, which Debian's PATH finds in /usr/games.
+    [ "$(desktop_command "$tree/usr/share/applications/$AppId.desktop")" = zizoravir ] \
+        || fail "the desktop entry does not start zizoravir"
+    # The copyright file names the licence and where Debian keeps its text.
+    grep -qxF 'License: GPL-3.0-or-later' "$tree$DocDir/copyright" \
+        || fail "the copyright file does not name GPL-3.0-or-later"
+    grep -qF '/usr/share/common-licenses/GPL-3' "$tree$DocDir/copyright" \
+        || fail "the copyright file does not point to /usr/share/common-licenses/GPL-3"
+    zcat "$tree$DocDir/changelog.gz" | head -n 1 | grep -q '^zizoravir (1\.00) ' \
+        || fail "the changelog does not start with version 1.00"
+    local page
+    for page in /usr/share/man/man6/zizoravir.6.gz /usr/share/man/de/man6/zizoravir.6.gz; do
+        zcat "$tree$page" | grep -q '^\.TH ZIZORAVIR 6 ' \
+            || fail "$page is no manual page of section 6"
+    done
     # The metadata, its desktop entry and the program as they lie installed, checked together.
     appstreamcli validate-tree --no-net --strict --pedantic "$tree"
     desktop-file-validate "$tree/usr/share/applications/$AppId.desktop"
-    echo "the package holds the program, its desktop entry, metadata and icons"
+    echo "the package holds the program, its desktop entry, metadata, icons, manual pages,"
+    echo "copyright file and changelog"
+}
+
+# desktop_command DESKTOP_FILE: the command its Exec line runs, field codes left out.
+desktop_command() {
+    local exec_line word all=()
+    exec_line=$(sed -n 's/^Exec=//p' "$1" | head -n 1)
+    read -r -a all <<<"$exec_line"
+    for word in "${all[@]}"; do
+        [[ $word == %* ]] || printf '%s\n' "$word"
+    done
+}
+
+lintian_check() {
+    command -v lintian >/dev/null || skip "lintian is not installed (apt-get install lintian)"
+    local package
+    package=$(the_package "$1")
+    # Infos are shown, and only errors and warnings fail.
+    lintian --fail-on error,warning --display-info "$package" \
+        || fail "lintian finds errors or warnings in $(basename "$package")"
+    echo "lintian finds no error and no warning in $(basename "$package")"
+}
+
+manual_pages() {
+    if ! command -v man >/dev/null || ! command -v lexgrog >/dev/null; then
+        skip "man-db is not installed"
+    fi
+    local page messages
+    for page in "$@"; do
+        messages=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 \
+            >/dev/null)
+        [ -z "$messages" ] || fail "$page: $messages"
+        lexgrog "$page" || fail "lexgrog finds no name and summary in $page"
+    done
 }
 
 remove_package() {
@@ -83,6 +165,8 @@ remove_package() {
 }
 
 install() {
+    [ "${ZIZORAVIR_TEST_INSTALL:-}" = 1 ] \
+        || skip "set ZIZORAVIR_TEST_INSTALL=1 to install and remove the package on this system"
     [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
     command -v apt-get >/dev/null || skip "no apt-get here"
     local package
@@ -100,13 +184,35 @@ install() {
     trap remove_package EXIT
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         -o DPkg::Lock::Timeout=300 "$package"
-    [ "$(dpkg-query -S /usr/bin/zizoravir)" = "zizoravir: /usr/bin/zizoravir" ] \
-        || fail "/usr/bin/zizoravir does not come from the package"
+    [ "$(dpkg-query -S $Program)" = "zizoravir: $Program" ] \
+        || fail "$Program does not come from the package"
+    # man zizoravir finds the English page, and in German the German one.
+    if command -v man >/dev/null; then
+        [ "$(man -w zizoravir)" = /usr/share/man/man6/zizoravir.6.gz ] \
+            || fail "man zizoravir finds '$(man -w zizoravir)'"
+        [ "$(man -L de -w zizoravir)" = /usr/share/man/de/man6/zizoravir.6.gz ] \
+            || fail "man -L de zizoravir finds '$(man -L de -w zizoravir)'"
+    fi
+
+    # The program starts as a desktop session starts it from the menu: by the desktop entry's
+    # command, looked up in the PATH Debian gives a user's session (/etc/login.defs), less
+    # /usr/local, which is the administrator's and may hold a copy installed by hand.
+    local command
+    mapfile -t command < <(desktop_command /usr/share/applications/$AppId.desktop)
+    [ ${#command[@]} -gt 0 ] || fail "the installed desktop entry has no Exec line"
+    local session_path
+    session_path=$(sed -n 's/^ENV_PATH[[:space:]]\{1,\}PATH=//p' /etc/login.defs 2>/dev/null \
+        | head -n 1)
+    [ -n "$session_path" ] || session_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
+    session_path=$(tr ':' '\n' <<<"$session_path" | grep -v '^/usr/local/' | paste -sd :)
+    [ "$(PATH=$session_path command -v "${command[0]}")" = "$Program" ] \
+        || fail "the desktop entry's '${command[0]}' is not $Program on the PATH $session_path"
 
     local run_dir log pid
     run_dir=$(mktemp -d)
     log="$run_dir/output.txt"
-    (cd "$run_dir" && exec env QT_QPA_PLATFORM=offscreen /usr/bin/zizoravir) >"$log" 2>&1 &
+    (cd "$run_dir" && exec env PATH="$session_path" QT_QPA_PLATFORM=offscreen "${command[@]}") \
+        >"$log" 2>&1 &
     pid=$!
     sleep 1
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -122,12 +228,16 @@ install() {
 
     trap - EXIT
     remove_package
-    [ ! -e /usr/bin/zizoravir ] || fail "removing the package left /usr/bin/zizoravir behind"
+    [ ! -e $Program ] || fail "removing the package left $Program behind"
+    echo "the package installed, started from its desktop entry and was removed again"
 }
 
 case "${1:-}" in
 build) build "$2" "$3" "$4" ;;
-contents) contents "$2" ;;
+contents) contents "$2" "$3" "$4" ;;
+lintian) lintian_check "$2" ;;
 install) install "$2" ;;
-*) fail "usage: package.sh build CPACK BUILD_DIR OUT_DIR | contents OUT_DIR | install OUT_DIR" ;;
+manual_pages) manual_pages "${@:2}" ;;
+*) fail "usage: package.sh build CPACK BUILD_DIR OUT_DIR | contents OUT_DIR CMAKE BUILD_DIR" \
+    "| lintian OUT_DIR | install OUT_DIR | manual_pages PAGE..." ;;
 esac
