@@ -1,5 +1,6 @@
 #include "program.h"
 #include "qttranslation.h"
+#include "editor/filechooser.h"
 #include "editor/startup.h"
 #include "ui/prompter.h"
 
@@ -18,8 +19,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
-    // Qt's own texts too (the file dialog's context menu and columns) are German.
+    // Qt's own texts too (the file dialog's context menus and messages) are German.
     app::installGermanQtTexts(app);
+    // Qt's file dialog notes its history and view in the user's settings at every use; the
+    // program writes nothing but levels and DATEN.DAT, so those notes end with the run.
+    const editor::TemporaryQtSettings qtSettings;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zizoravir.png")));
     QApplication::setDesktopFileName(QStringLiteral("org.example.zizoravir"));
 

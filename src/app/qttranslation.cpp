@@ -9,7 +9,8 @@ namespace app {
 
 bool installGermanQtTexts(QCoreApplication &app)
 {
-    // Dates, sizes and file types in the file dialog follow the locale, not the translation.
+    // File types in the file dialog follow the default locale, not the translation. Sizes and
+    // dates Qt formats with the system's locale, so the dialog formats them itself.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     auto *translator = new QTranslator(&app);
     if (!translator->load(QStringLiteral("qtbase_de"),

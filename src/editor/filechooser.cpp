@@ -1,18 +1,149 @@
 #include "filechooser.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <array>
 
 namespace editor {
+
+namespace {
+
+// The columns of Qt's file list.
+enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn, ColumnCount };
+
+const QLocale &german()
+{
+    static const QLocale locale(QLocale::German, QLocale::Germany);
+    return locale;
+}
+
+/**
+ * Qt's file list with German column titles, sizes and dates. Qt's own model formats sizes and
+ * dates with the system's locale, whatever the program's default locale is; the file types
+ * follow the default locale already.
+ */
+class GermanFileList : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files
+            || (index.column() != SizeColumn && index.column() != DateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex file = mapToSource(index);
+        if (index.column() == DateColumn)
+            return german().toString(files->lastModified(file), QLocale::ShortFormat);
+        // A folder has no size, as in Qt's own list.
+        return files->isDir(file) ? QString() : german().formattedDataSize(files->size(file));
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        // Qt's German texts for these titles, which need not be installed.
+        static const std::array<QString, ColumnCount> titles = {
+                QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"),
+                QStringLiteral("Änderungsdatum")};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
+            || section >= ColumnCount)
+            return QIdentityProxyModel::headerData(section, orientation, role);
+        return titles[section];
+    }
+};
+
+/** Qt's dialog, widened at its showing until the list's columns fit side by side. */
+class LevelFileDialog : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // The children are laid out by now, and the window is not on the screen yet; the base
+        // class then centres the dialog at its new width.
+        if (!event->spontaneous())
+            widenForColumns();
+        QFileDialog::showEvent(event);
+    }
+
+private:
+    void widenForColumns()
+    {
+        auto *view = findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!view || !view->isVisible())
+            return;
+        const int wanted = view->header()->length() + view->verticalScrollBar()->sizeHint().width();
+        const int missing = wanted - view->viewport()->width();
+        if (missing <= 0)
+            return;
+        int newWidth = width() + missing;
+        if (const QScreen *shown = screen())
+            newWidth = std::min(newWidth, shown->availableGeometry().width());
+        resize(std::max(newWidth, width()), height());
+    }
+};
+
+/**
+ * Makes each column of the detail list as wide as its title and a level's entry: an 8.3 name,
+ * a size below 1 KiB, plain text, a date with two-digit day and hour.
+ */
+void fitColumns(QTreeView *view)
+{
+    QStyle *style = view->style();
+    const QFontMetrics metrics = view->fontMetrics();
+    // An item view leaves this much space on either side of a text and an icon; the one pixel
+    // more is what its text layout rounds up.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const auto cell = [&](const QString &text) {
+        return metrics.horizontalAdvance(text) + 2 * margin + 1;
+    };
+    const int icon = view->iconSize().isValid()
+            ? view->iconSize().width()
+            : style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    const std::array<int, ColumnCount> entries = {
+            cell(QStringLiteral("WWWWWWWW.KVR")) + icon + 2 * margin,
+            cell(german().formattedDataSize(1023)),
+            cell(QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment()),
+            cell(german().toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58)),
+                                   QLocale::ShortFormat)),
+    };
+    QHeaderView *header = view->header();
+    for (int column = 0; column < ColumnCount; ++column)
+        header->resizeSection(column, std::max(header->sectionSizeHint(column), entries[column]));
+}
+
+} // namespace
 
 std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                               const QString &folder)
 {
-    auto dialog = std::make_unique<QFileDialog>(parent);
+    auto dialog = std::make_unique<LevelFileDialog>(parent);
     // The platform's dialogs decide too much themselves: on Linux they list *.KVR
     // case-sensitively and never return a missing file, on Windows they add the suffix.
-    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite
+                       | QFileDialog::HideNameFilterDetails);
+    dialog->setProxyModel(new GermanFileList(dialog.get()));
+    dialog->setViewMode(QFileDialog::Detail);
+    if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
+        fitColumns(view);
     dialog->setAcceptMode(mode);
     // AnyFile in the open dialog too, so that a name that does not exist comes back and the
     // program can say so.
@@ -47,6 +178,19 @@ std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::Acce
             button->setToolTip(tip.tip);
     }
     return dialog;
+}
+
+TemporaryQtSettings::TemporaryQtSettings()
+{
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, path());
+}
+
+QString TemporaryQtSettings::path() const
+{
+    // Should no temporary folder have been made, a file stands in for it: nothing can be
+    // written below a file.
+    return mFolder.isValid() ? mFolder.path() : QStringLiteral("/dev/null");
 }
 
 DialogFileChooser::DialogFileChooser(QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -10,7 +11,10 @@ class QWidget;
 
 namespace editor {
 
-/** The one entry of the file dialog's filter list. */
+/**
+ * The one entry of the file dialog's filter list. The dialog shows its name alone, without the
+ * pattern.
+ */
 inline const QString LevelFilter = QStringLiteral("Räume für Kavro 1.00 (*.KVR)");
 
 /**
@@ -50,9 +54,29 @@ private:
 /**
  * Builds the dialog DialogFileChooser shows: only the program asks questions (no overwrite
  * question, a name that does not exist comes back), no suffix is added, one filter, nothing
- * pre-filled, German labels and tooltips.
+ * pre-filled, German labels, tooltips, column titles, sizes and dates whatever the system's
+ * language, and columns wide enough for their titles and a level's entry.
  */
 std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                               const QString &folder);
+
+/**
+ * While it lives, Qt's own user settings go to a temporary folder: its file dialog notes its
+ * history, last folder and view there at every use, instead of in the user's home. Make it
+ * before the first dialog and keep it until the last one has gone.
+ */
+class TemporaryQtSettings
+{
+public:
+    TemporaryQtSettings();
+    TemporaryQtSettings(const TemporaryQtSettings &) = delete;
+    TemporaryQtSettings &operator=(const TemporaryQtSettings &) = delete;
+
+    /** The folder Qt's user settings now go to. */
+    QString path() const;
+
+private:
+    QTemporaryDir mFolder;
+};
 
 } // namespace editor

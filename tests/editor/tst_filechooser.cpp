@@ -7,21 +7,30 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
+#include <cstdio>
 #include <functional>
+#include <locale.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -130,6 +139,163 @@ public:
     bool startNewCopy() override { return false; }
 };
 
+/** The detail list's row of the named file, or -1 while it is not listed. */
+int rowOf(const QTreeView &view, const QString &name)
+{
+    const QAbstractItemModel *model = view.model();
+    const QModelIndex root = view.rootIndex();
+    for (int row = 0; model && row < model->rowCount(root); ++row) {
+        if (model->index(row, 0, root).data().toString() == name)
+            return row;
+    }
+    return -1;
+}
+
+/** Looks at the dialog once the detail list shows `name` (or time is up), then cancels it. */
+DialogUser::Step lookAtListed(const QString &name, std::function<void(QFileDialog &)> look)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    return [=](QFileDialog &dialog) {
+        if (!clock->isValid())
+            clock->start();
+        auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        if ((!view || rowOf(*view, name) < 0) && clock->elapsed() < 10000)
+            return false;
+        look(dialog);
+        dialog.reject();
+        return true;
+    };
+}
+
+/** Plain text as long as the first example level, 754 bytes. */
+const QByteArray LevelBytes = QByteArray("12\r").repeated(251) + "\n";
+const QDateTime LevelTime(QDate(2026, 12, 20), QTime(6, 22, 1));
+
+/** RAUM1.KVR, changed at LevelTime, and the folder Ordner, in `folder`. */
+void writeLevelFolder(const QString &folder)
+{
+    testsupport::writeFile(QDir(folder).filePath("RAUM1.KVR"), LevelBytes);
+    QFile level(QDir(folder).filePath("RAUM1.KVR"));
+    QVERIFY(level.open(QIODevice::ReadWrite));
+    QVERIFY(level.setFileTime(LevelTime, QFileDevice::FileModificationTime));
+    QVERIFY(QDir(folder).mkpath("Ordner"));
+}
+
+// A second start of this test program, with another home or language, that uses the dialog
+// once as the program does and prints what it showed.
+constexpr char UseDialogOnce[] = "--use-dialog-once";
+constexpr char ProgramSettings[] = "program-settings";
+constexpr char QtSettings[] = "qt-settings";
+
+/**
+ * Asks for a name to open in the current folder, which writeLevelFolder filled. Prints the
+ * detail list's column titles, the size and date of RAUM1.KVR and the name that came back; the
+ * user has gone into Ordner and typed NEU.KVR.
+ */
+int useDialogOnce(bool programSettings)
+{
+    std::optional<editor::TemporaryQtSettings> qtSettings;
+    if (programSettings)
+        qtSettings.emplace();
+    QStringList shown;
+    DialogUser user({[&](QFileDialog &dialog) {
+        auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!view)
+            return false;
+        const int row = rowOf(*view, "RAUM1.KVR");
+        if (row < 0)
+            return false;
+        for (int column = 0; column < 4; ++column)
+            shown << view->model()->headerData(column, Qt::Horizontal).toString();
+        for (int column : {1, 3})
+            shown << view->model()->index(row, column, view->rootIndex()).data().toString();
+        dialog.setDirectory(QDir::current().filePath("Ordner"));
+        return type("NEU.KVR")(dialog);
+    }});
+    editor::DialogFileChooser chooser;
+    shown << chooser.askOpenName().value_or("<cancelled>");
+    std::fputs(qUtf8Printable(shown.join('\n') + '\n'), stdout);
+    return user.allStepsDone() && user.unexpected == 0 ? 0 : 1;
+}
+
+/** What one start with UseDialogOnce printed, and how it ended. */
+struct DialogRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QStringList shown;
+    QString errors;
+};
+
+DialogRun runUseDialogOnce(const QString &folder, const char *settings,
+                           const QProcessEnvironment &environment)
+{
+    QProcess program;
+    program.setWorkingDirectory(folder);
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {UseDialogOnce, settings});
+    DialogRun run;
+    run.finished = program.waitForFinished(60000);
+    if (!run.finished)
+        program.kill();
+    program.waitForFinished();
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.shown = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(program.readAllStandardError());
+    return run;
+}
+
+/** This environment with `home` for a home whose folders have their usual places in it. */
+QProcessEnvironment withHome(const QString &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        environment.remove(name);
+    environment.insert("HOME", home);
+    return environment;
+}
+
+/** Every file and folder below `folder`: a file with its size and the time it last changed. */
+QStringList listing(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString name = QDir(folder).relativeFilePath(entry.filePath());
+        entries << (entry.isDir() ? name + '/'
+                                  : QStringLiteral("%1\t%2 bytes\t%3")
+                                            .arg(name)
+                                            .arg(entry.size())
+                                            .arg(entry.lastModified().toString(Qt::ISODateWithMs)));
+    }
+    entries.sort();
+    return entries;
+}
+
+/** The names of the entries that are in one listing and not the other. */
+QStringList changedNames(const QStringList &before, const QStringList &after)
+{
+    QStringList names;
+    for (const QString &entry : before + after) {
+        if (before.contains(entry) != after.contains(entry))
+            names << entry.section('\t', 0, 0);
+    }
+    names.removeDuplicates();
+    names.sort();
+    return names;
+}
+
+bool localeInstalled(const QString &name)
+{
+    const locale_t found = newlocale(LC_ALL_MASK, qPrintable(name), locale_t(nullptr));
+    if (found)
+        freelocale(found);
+    return found;
+}
+
 } // namespace
 
 class tst_FileChooser : public QObject
@@ -141,6 +307,7 @@ private slots:
     void init();
     void cleanup();
 
+    void runsInAHomeOfItsOwn();
     void dialogDesign_data();
     void dialogDesign();
     void shownDialogIsGerman_data();
@@ -152,16 +319,25 @@ private slots:
     void listsLevelFilesOfAnyCase();
     void nextDialogStartsWhereLastNameWas();
     void typedPatternShowsDialogAgain();
+    void columnsReadInFull_data();
+    void columnsReadInFull();
+    void listIsGermanWhateverTheLanguage_data();
+    void listIsGermanWhateverTheLanguage();
+    void homeStaysAsItWas_data();
+    void homeStaysAsItWas();
 
 private:
     QString at(const QString &name) const { return QDir(mFolder->path()).filePath(name); }
 
+    std::unique_ptr<editor::TemporaryQtSettings> mQtSettings;
     std::unique_ptr<testsupport::CurrentFolder> mFolder;
 };
 
 void tst_FileChooser::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The dialogs shown here note nothing in the home of whoever runs this program.
+    mQtSettings = std::make_unique<editor::TemporaryQtSettings>();
 }
 
 void tst_FileChooser::init()
@@ -173,6 +349,32 @@ void tst_FileChooser::init()
 void tst_FileChooser::cleanup()
 {
     mFolder.reset();
+}
+
+void tst_FileChooser::runsInAHomeOfItsOwn()
+{
+    // CTest sets one of these for the tests it starts, in an interactive or a dashboard run.
+    if (qEnvironmentVariableIsEmpty("CTEST_INTERACTIVE_DEBUG_MODE")
+        && qEnvironmentVariableIsEmpty("DASHBOARD_TEST_FROM_CTEST"))
+        QSKIP("Not started by CTest: the home is the one of whoever started it");
+    const QString home = qEnvironmentVariable("HOME");
+    QVERIFY2(home.startsWith(QCoreApplication::applicationDirPath() + "/home/"), qPrintable(home));
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                             "XDG_RUNTIME_DIR"}) {
+        const QString folder = qEnvironmentVariable(name);
+        QVERIFY2(folder.startsWith(home + '/') && QFileInfo(folder).isDir(),
+                 qPrintable(QStringLiteral("%1=%2").arg(name, folder)));
+    }
+    // Qt takes a runtime folder only if nobody else may enter it.
+    QCOMPARE(QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR")).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                     | QFile::WriteUser | QFile::ExeUser);
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+             qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    // Each run starts in an empty home.
+    QCOMPARE(listing(home),
+             QStringList({".cache/", ".config/", ".local/", ".local/share/", ".local/state/",
+                          "runtime/"}));
 }
 
 void tst_FileChooser::dialogDesign_data()
@@ -196,10 +398,14 @@ void tst_FileChooser::dialogDesign()
             nullptr, saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen, mFolder->path());
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
     QCOMPARE(dialog->acceptMode(), saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
     QCOMPARE(dialog->defaultSuffix(), QString());
     QCOMPARE(dialog->nameFilters(), QStringList({"Räume für Kavro 1.00 (*.KVR)"}));
+    auto *filterBox = dialog->findChild<QComboBox *>("fileTypeCombo");
+    QVERIFY(filterBox);
+    QCOMPARE(filterBox->currentText(), QString("Räume für Kavro 1.00"));
     QCOMPARE(dialog->directory().absolutePath(), QDir(mFolder->path()).absolutePath());
     QCOMPARE(dialog->windowTitle(), title);
     QCOMPARE(dialog->labelText(QFileDialog::LookIn), QString("Suchen in:"));
@@ -242,14 +448,15 @@ void tst_FileChooser::shownDialogIsGerman()
         for (QAbstractButton *button : buttons->buttons())
             seen << button->text();
         seen << dialog.findChild<QLineEdit *>("fileNameEdit")->text();
+        seen << dialog.findChild<QComboBox *>("fileTypeCombo")->currentText();
     })});
     editor::DialogFileChooser chooser;
     QCOMPARE(saving ? chooser.askSaveName() : chooser.askOpenName(), std::nullopt);
     QVERIFY(user.allStepsDone());
     // Nothing is filled in: the user types a name or cancels.
-    QCOMPARE(
-            seen,
-            QStringList({title, "Suchen in:", "Dateiname:", "Dateityp:", accept, "Abbrechen", ""}));
+    QCOMPARE(seen,
+             QStringList({title, "Suchen in:", "Dateiname:", "Dateityp:", accept, "Abbrechen", "",
+                          "Räume für Kavro 1.00"}));
 }
 
 void tst_FileChooser::returnsTypedNames_data()
@@ -367,5 +574,126 @@ void tst_FileChooser::typedPatternShowsDialogAgain()
              QStringList());
 }
 
-QTEST_MAIN(tst_FileChooser)
+void tst_FileChooser::columnsReadInFull_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("name") << 0;
+    QTest::newRow("size") << 1;
+    QTest::newRow("type") << 2;
+    QTest::newRow("date") << 3;
+}
+
+void tst_FileChooser::columnsReadInFull()
+{
+    QFETCH(int, column);
+    writeLevelFolder(mFolder->path());
+
+    int width = -1;
+    int titleWidth = -1;
+    int entriesWidth = -1;
+    int titleTextWidth = -1;
+    int levelTextWidth = -1;
+    int listWidth = -1;
+    int shownWidth = -1;
+    QString levelText;
+    DialogUser user({lookAtListed("RAUM1.KVR", [&](QFileDialog &dialog) {
+        auto *view = dialog.findChild<QTreeView *>("treeView");
+        const QHeaderView *header = view->header();
+        const QModelIndex level =
+                view->model()->index(rowOf(*view, "RAUM1.KVR"), column, view->rootIndex());
+        levelText = level.data().toString();
+        width = header->sectionSize(column);
+        // What the header and the list would need for the title and every listed entry.
+        titleWidth = header->sectionSizeHint(column);
+        entriesWidth = static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column);
+        titleTextWidth = view->fontMetrics().horizontalAdvance(
+                view->model()->headerData(column, Qt::Horizontal).toString());
+        levelTextWidth = view->fontMetrics().horizontalAdvance(levelText);
+        listWidth = header->length();
+        shownWidth = view->viewport()->width();
+    })});
+    editor::DialogFileChooser chooser;
+    QCOMPARE(chooser.askOpenName(), std::nullopt);
+    QVERIFY(user.allStepsDone());
+
+    QVERIFY2(!levelText.isEmpty(), "RAUM1.KVR was not listed");
+    QCOMPARE_GE(width, titleTextWidth);
+    QCOMPARE_GE(width, levelTextWidth);
+    QCOMPARE_GE(width, titleWidth);
+    QCOMPARE_GE(width, entriesWidth);
+    // All four columns stand side by side in the list.
+    QCOMPARE_LE(listWidth, shownWidth);
+}
+
+void tst_FileChooser::listIsGermanWhateverTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("C") << "C.UTF-8";
+    QTest::newRow("English") << "en_US.UTF-8";
+    QTest::newRow("German") << "de_DE.UTF-8";
+}
+
+void tst_FileChooser::listIsGermanWhateverTheLanguage()
+{
+    QFETCH(QString, language);
+    if (!localeInstalled(language))
+        QSKIP(qPrintable(language + " is not installed here (locale-gen " + language + ")"));
+    writeLevelFolder(mFolder->path());
+    const QTemporaryDir home;
+    QVERIFY(home.isValid());
+
+    QProcessEnvironment environment = withHome(home.path());
+    environment.remove("LANGUAGE");
+    environment.insert("LANG", language);
+    environment.insert("LC_ALL", language);
+    const DialogRun run = runUseDialogOnce(mFolder->path(), ProgramSettings, environment);
+
+    QVERIFY2(run.finished, qPrintable(run.errors));
+    QCOMPARE(run.shown,
+             QStringList({"Name", "Größe", "Typ", "Änderungsdatum", "754 Bytes", "20.12.26 06:22",
+                          at("Ordner/NEU.KVR")}));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+}
+
+void tst_FileChooser::homeStaysAsItWas_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("the program's settings") << ProgramSettings << QStringList();
+    // Proof that the listing sees what Qt's dialog writes by itself.
+    QTest::newRow("Qt's settings") << QtSettings << QStringList({".config/QtProject.conf"});
+}
+
+void tst_FileChooser::homeStaysAsItWas()
+{
+    QFETCH(QString, settings);
+    QFETCH(QStringList, written);
+    writeLevelFolder(mFolder->path());
+    const QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkdir(".config"));
+    const QStringList before = listing(home.path());
+
+    const DialogRun run =
+            runUseDialogOnce(mFolder->path(), qPrintable(settings), withHome(home.path()));
+
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.errors));
+    // The user went into a folder and chose a name there: the dialog had something to note.
+    QCOMPARE(run.shown.value(run.shown.size() - 1), at("Ordner/NEU.KVR"));
+    QCOMPARE(changedNames(before, listing(home.path())), written);
+}
+
+// The tests start this program again to see the dialog under another home or language.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String(UseDialogOnce))
+        return useDialogOnce(arguments.at(2) == QLatin1String(ProgramSettings));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_FileChooser test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_filechooser.moc"
