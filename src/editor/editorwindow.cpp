@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -22,12 +23,12 @@ namespace editor {
 
 EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent, ui::FixedWindowFlags)
-    , mPrompter(prompter)
+    , mPrompter(prompter.forWindow(this))
     , mEndProgram([] { QCoreApplication::exit(0); })
     , mFileDialog(std::make_unique<DialogFileChooser>(this))
     , mProcessLauncher(std::make_unique<ProcessLauncher>())
     , mFileCommands(
-              std::make_unique<FileCommands>(mPrompter, mGrid, *mFileDialog, *mProcessLauncher))
+              std::make_unique<FileCommands>(*mPrompter, mGrid, *mFileDialog, *mProcessLauncher))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZizorAvir"));
@@ -37,10 +38,11 @@ EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
     createControls();
     createMenus();
 
-    // Fix the size before the first move and show, so that the frame, not the client area,
-    // lands on the window's place.
+    // The place is that of the area below the menu bar, where the field begins; the layout
+    // gives the menu bar's height once the window's size is fixed.
     setFixedSize(sizeHint());
-    move(ui::twipsPoint(3300, 2685));
+    layout()->activate();
+    ui::placeClientArea(this, ui::twipsPoint(3300, 2685) - centralWidget()->pos());
 }
 
 EditorWindow::~EditorWindow() = default;
@@ -214,9 +216,9 @@ void EditorWindow::pressAt(int xTwips, int yTwips)
     if (!n)
         return;
     if (model::isStartCell(*n)) {
-        mPrompter.inform(QStringLiteral("Hinweis"),
-                         QStringLiteral("Hier fängt immer der Kavro an. Deswegen können sie hier "
-                                        "keine Mauer hinsetzen!"));
+        mPrompter->inform(QStringLiteral("Hinweis"),
+                          QStringLiteral("Hier fängt immer der Kavro an. Deswegen können sie hier "
+                                         "keine Mauer hinsetzen!"));
         return;
     }
     const bool wall = !mGrid.isWall(*n);
@@ -226,7 +228,7 @@ void EditorWindow::pressAt(int xTwips, int yTwips)
 
 void EditorWindow::fillAll()
 {
-    if (!mPrompter.askYesNo(QStringLiteral("Füllen"), QStringLiteral("Sind sie sicher?")))
+    if (!mPrompter->askYesNo(QStringLiteral("Füllen"), QStringLiteral("Sind sie sicher?")))
         return;
     mGrid.FillAll();
     RedrawGrid();
@@ -234,7 +236,7 @@ void EditorWindow::fillAll()
 
 void EditorWindow::emptyAll()
 {
-    if (!mPrompter.askYesNo(QStringLiteral("Lehren"), QStringLiteral("Sind sie sicher?")))
+    if (!mPrompter->askYesNo(QStringLiteral("Lehren"), QStringLiteral("Sind sie sicher?")))
         return;
     mGrid.EmptyAll();
     RedrawGrid();
@@ -248,8 +250,8 @@ void EditorWindow::invertAll()
 
 bool EditorWindow::confirmQuit()
 {
-    if (!mPrompter.askYesNo(QStringLiteral("Ende"),
-                            QStringLiteral("Wollen sie wirklich schon dieses Programm beenden?")))
+    if (!mPrompter->askYesNo(QStringLiteral("Ende"),
+                             QStringLiteral("Wollen sie wirklich schon dieses Programm beenden?")))
         return false;
     mEndProgram();
     return true;
@@ -263,20 +265,20 @@ void EditorWindow::closeEvent(QCloseEvent *event)
 
 void EditorWindow::showHelp()
 {
-    mPrompter.inform(QStringLiteral("Hilfe"),
-                     QStringLiteral("Hier können sie neue Level zu dem Spiel hinzufügen oder alte "
-                                    "Level verändern."));
+    mPrompter->inform(QStringLiteral("Hilfe"),
+                      QStringLiteral("Hier können sie neue Level zu dem Spiel hinzufügen oder alte "
+                                     "Level verändern."));
 }
 
 void EditorWindow::showAbout()
 {
     // The lines are separated by a lone CR, as in every text of the program.
-    mPrompter.inform(QStringLiteral("Über"),
-                     QStringLiteral("ZizorAvir 1.00\r"
-                                    "\r"
-                                    "Ich hoffe, es gefällt ihnen.\r"
-                                    "Bei Fehlern wenden sie sich bitte an den Hersteller.\r"
-                                    "Viel Spaß beim spielen!"));
+    mPrompter->inform(QStringLiteral("Über"),
+                      QStringLiteral("ZizorAvir 1.00\r"
+                                     "\r"
+                                     "Ich hoffe, es gefällt ihnen.\r"
+                                     "Bei Fehlern wenden sie sich bitte an den Hersteller.\r"
+                                     "Viel Spaß beim spielen!"));
 }
 
 void EditorWindow::openSettings()

@@ -72,7 +72,8 @@ private:
     void openSettings();
     void focusTextBox();
 
-    ui::Prompter &mPrompter;
+    /** The program's prompter, with its boxes over this window. */
+    std::unique_ptr<ui::Prompter> mPrompter;
     model::LevelGrid mGrid;
     QColor mEmptyColour;
     QColor mWallColour;

@@ -27,7 +27,7 @@ constexpr int PicksSavedAutomatically = 19;
 
 SelectionWindow::SelectionWindow(ui::Prompter &prompter, QWidget *parent)
     : QWidget(parent, ui::FixedWindowFlags)
-    , mPrompter(prompter)
+    , mPrompter(prompter.forWindow(this))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Ändern"));
@@ -35,8 +35,10 @@ SelectionWindow::SelectionWindow(ui::Prompter &prompter, QWidget *parent)
     showHint();
 
     setFixedSize(ui::pixels(4065), ui::pixels(6345));
-    move(ui::twipsPoint(2865, 2100));
+    ui::placeClientArea(this, ui::twipsPoint(2865, 2100));
 }
+
+SelectionWindow::~SelectionWindow() = default;
 
 void SelectionWindow::createControls()
 {
@@ -105,6 +107,16 @@ bool SelectionWindow::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Escape:
             resetAndLeave();
             return true;
+        case Qt::Key_Down:
+            // The list makes its first entry current on getting the focus but selects nothing;
+            // Down then selects that entry instead of going past it.
+            if (mFiles->selectedItems().isEmpty() && mFiles->currentItem()
+                && (static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier)
+                        == Qt::NoModifier) {
+                mFiles->currentItem()->setSelected(true);
+                return true;
+            }
+            break;
         default:
             break;
         }
@@ -134,25 +146,26 @@ void SelectionWindow::pick()
 void SelectionWindow::finish()
 {
     if (mPickedNames.empty()) {
-        mPrompter.inform(HintTitle, QStringLiteral("Du must mindestens eine Datei auswählen!"));
+        mPrompter->inform(HintTitle, QStringLiteral("Du must mindestens eine Datei auswählen!"));
         return;
     }
     if (WriteRewrite(mPickedNames)) {
-        mPrompter.inform(HintTitle, QStringLiteral("Änderung wurde abgespeichert."));
+        mPrompter->inform(HintTitle, QStringLiteral("Änderung wurde abgespeichert."));
         resetAndLeave();
         return;
     }
-    if (!mPrompter.askYesNo(QStringLiteral("Fehler"),
-                            QStringLiteral("Datei konnte nicht richtig gelesen werden. Soll eine "
-                                           "neue Datei erstellt werden?")))
+    if (!mPrompter->askYesNo(QStringLiteral("Fehler"),
+                             QStringLiteral("Datei konnte nicht richtig gelesen werden. Soll eine "
+                                            "neue Datei erstellt werden?")))
         return;
     if (!WriteRecreate(mPickedNames)) {
         // The picks stay, so the user can free the way and try again.
-        mPrompter.inform(QStringLiteral("Fehler"),
-                         QStringLiteral("Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"));
+        mPrompter->inform(
+                QStringLiteral("Fehler"),
+                QStringLiteral("Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"));
         return;
     }
-    mPrompter.inform(HintTitle, QStringLiteral("Daten wurden abgespeichert."));
+    mPrompter->inform(HintTitle, QStringLiteral("Daten wurden abgespeichert."));
     resetAndLeave();
 }
 

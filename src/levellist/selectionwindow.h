@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class SelectionWindow : public QWidget
 
 public:
     explicit SelectionWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
+    ~SelectionWindow() override;
 
     /** Shows the settings window again once this window has hidden itself. */
     void setShowSettings(std::function<void()> showSettings);
@@ -47,7 +49,8 @@ private:
     void resetAndLeave();
     void showHint();
 
-    ui::Prompter &mPrompter;
+    /** The program's prompter, with its boxes over this window. */
+    std::unique_ptr<ui::Prompter> mPrompter;
     QListWidget *mFiles = nullptr;
     QLabel *mPicked = nullptr;
     QLabel *mHint = nullptr;

@@ -15,15 +15,14 @@ namespace levellist {
 
 SettingsWindow::SettingsWindow(ui::Prompter &prompter, QWidget *parent)
     : QWidget(parent, ui::FixedWindowFlags)
-    , mPrompter(prompter)
+    , mPrompter(prompter.forWindow(this))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Einstellungen"));
     createControls();
 
-    // Fix the size before the first move and show, so that the frame lands on the window's place.
     setFixedSize(ui::pixels(4905), ui::pixels(5235));
-    move(ui::twipsPoint(2055, 1920));
+    ui::placeClientArea(this, ui::twipsPoint(2055, 1920));
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -90,7 +89,7 @@ void SettingsWindow::changeList()
 {
     hide();
     if (!mSelection) {
-        mSelection = std::make_unique<SelectionWindow>(mPrompter);
+        mSelection = std::make_unique<SelectionWindow>(*mPrompter);
         mSelection->setShowSettings([this] { ui::showWindow(this); });
     }
     ui::showWindow(mSelection.get());
@@ -112,18 +111,19 @@ void SettingsWindow::closeEvent(QCloseEvent *event)
 
 void SettingsWindow::restoreFactory()
 {
-    if (!mPrompter.askYesNo(QStringLiteral("Originaleinstellungen wiederherstellen"),
-                            QStringLiteral("Wollen sie wirklich die Originaleinstellungen "
-                                           "wiederherstellen? (Die aktuellen Einstellungen gehen "
-                                           "dabei verloren!)")))
+    if (!mPrompter->askYesNo(QStringLiteral("Originaleinstellungen wiederherstellen"),
+                             QStringLiteral("Wollen sie wirklich die Originaleinstellungen "
+                                            "wiederherstellen? (Die aktuellen Einstellungen gehen "
+                                            "dabei verloren!)")))
         return;
     if (!WriteFactory()) {
-        mPrompter.inform(QStringLiteral("Fehler"),
-                         QStringLiteral("Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"));
+        mPrompter->inform(
+                QStringLiteral("Fehler"),
+                QStringLiteral("Fehler beim schreiben/lesen/finden der Datei DATEN.DAT!"));
         return;
     }
-    mPrompter.inform(QStringLiteral("Wiederherstellen"),
-                     QStringLiteral("Originaleinstellungen wurden wiederhergestellt!"));
+    mPrompter->inform(QStringLiteral("Wiederherstellen"),
+                      QStringLiteral("Originaleinstellungen wurden wiederhergestellt!"));
 }
 
 } // namespace levellist

@@ -44,7 +44,8 @@ private:
     void backToEditor();
     void restoreFactory();
 
-    ui::Prompter &mPrompter;
+    /** The program's prompter, with its boxes over this window. */
+    std::unique_ptr<ui::Prompter> mPrompter;
     QLabel *mList = nullptr;
     bool mLoaded = false;
     std::function<void()> mShowEditor;

@@ -1,9 +1,73 @@
 #include "prompter.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
 
 namespace ui {
+
+namespace {
+
+/** Passes every message on to the prompter it was made from. */
+class PassingPrompter : public Prompter
+{
+public:
+    explicit PassingPrompter(Prompter &prompter)
+        : mPrompter(prompter)
+    { }
+
+    void inform(const QString &title, const QString &text) override
+    {
+        mPrompter.inform(title, text);
+    }
+    bool askYesNo(const QString &title, const QString &text) override
+    {
+        return mPrompter.askYesNo(title, text);
+    }
+
+private:
+    Prompter &mPrompter;
+};
+
+/** A box that stands centred over its parent's window, with or without a window manager. */
+class CentredMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // QMessageBox fixes its size here, and QDialog moves the frame to where it guesses the
+        // box would be centred: without a window manager 10 and 40 pixels off.
+        QMessageBox::showEvent(event);
+        if (event->spontaneous() || !parentWidget())
+            return;
+        const QWidget *window = parentWidget()->window();
+        QRect place(QPoint(), size());
+        place.moveCenter(window->geometry().center());
+        if (const QScreen *screen = window->screen()) {
+            const QRect free = screen->availableGeometry();
+            place.moveLeft(std::clamp(place.left(), free.left(),
+                                      std::max(free.left(), free.right() + 1 - place.width())));
+            place.moveTop(std::clamp(place.top(), free.top(),
+                                     std::max(free.top(), free.bottom() + 1 - place.height())));
+        }
+        // The box is not on the screen yet; setGeometry places its client area, not its frame.
+        setGeometry(place);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Prompter> Prompter::forWindow(QWidget *)
+{
+    return std::make_unique<PassingPrompter>(*this);
+}
 
 QString displayText(QString text)
 {
@@ -16,8 +80,8 @@ std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &ti
                                               const QString &text,
                                               QMessageBox::StandardButtons buttons)
 {
-    auto box =
-            std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, QString(), buttons, parent);
+    auto box = std::make_unique<CentredMessageBox>(QMessageBox::NoIcon, title, QString(), buttons,
+                                                   parent);
     // File names must never be read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setText(displayText(text));
@@ -29,6 +93,9 @@ std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &ti
         no->setText(QStringLiteral("&Nein"));
     if (auto *ok = box->button(QMessageBox::Ok))
         ok->setText(QStringLiteral("OK"));
+    // Some platform themes give the standard buttons icons; these show their text alone.
+    for (QAbstractButton *button : box->buttons())
+        button->setIcon(QIcon());
 
     if (buttons.testFlag(QMessageBox::Yes)) {
         box->setDefaultButton(QMessageBox::Yes);
@@ -40,17 +107,31 @@ std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &ti
     return box;
 }
 
+MessageBoxPrompter::MessageBoxPrompter(QWidget *window)
+    : mWindow(window)
+{ }
+
+QWidget *MessageBoxPrompter::owner() const
+{
+    // After a dialog has closed, or while the program is in the background, no window is active.
+    return mWindow ? mWindow : QApplication::activeWindow();
+}
+
 void MessageBoxPrompter::inform(const QString &title, const QString &text)
 {
-    auto box = createMessageBox(QApplication::activeWindow(), title, text, QMessageBox::Ok);
+    auto box = createMessageBox(owner(), title, text, QMessageBox::Ok);
     box->exec();
 }
 
 bool MessageBoxPrompter::askYesNo(const QString &title, const QString &text)
 {
-    auto box = createMessageBox(QApplication::activeWindow(), title, text,
-                                QMessageBox::Yes | QMessageBox::No);
+    auto box = createMessageBox(owner(), title, text, QMessageBox::Yes | QMessageBox::No);
     return box->exec() == QMessageBox::Yes;
+}
+
+std::unique_ptr<Prompter> MessageBoxPrompter::forWindow(QWidget *window)
+{
+    return std::make_unique<MessageBoxPrompter>(window);
 }
 
 } // namespace ui

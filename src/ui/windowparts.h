@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QLabel;
+class QPoint;
 class QPushButton;
 class QRect;
 class QString;
@@ -20,8 +21,15 @@ constexpr Qt::WindowFlags FixedWindowFlags = Qt::Window | Qt::CustomizeWindowHin
  */
 QLabel *createBorderedLabel(QWidget *parent, const char *name, const QRect &place);
 
+/** A push button that Enter presses as well as Space, while it has the focus. */
 QPushButton *createButton(QWidget *parent, const char *name, const QString &text,
                           const QRect &place);
+
+/**
+ * Puts the window's client area, without the frame a window manager adds, at the place on the
+ * screen; called once the window's size is fixed, before it is first shown.
+ */
+void placeClientArea(QWidget *window, const QPoint &place);
 
 /** Shows a window that was hidden and makes it the active one. */
 void showWindow(QWidget *window);

@@ -1,10 +1,12 @@
 #include "editor/editorwindow.h"
 #include "editor/gridview.h"
 #include "editor/startup.h"
+#include "buttonkeys.h"
 #include "messages.h"
 #include "scriptedprompter.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 #include <system_error>
@@ -103,6 +106,10 @@ private slots:
     void timerFocusesTextBox();
     void clickedButtonTakesEscape();
     void tabCyclesThroughControls();
+    void keysPressFocusedButton_data();
+    void keysPressFocusedButton();
+    void heldEnterPressesOnce();
+    void enterInTextBoxPressesNoButton();
     void ctrlShortcutsReachMenuFromTextBox_data();
     void ctrlShortcutsReachMenuFromTextBox();
 
@@ -132,8 +139,9 @@ void tst_EditorWindow::windowDesign()
     // The client area lies right below the menu bar, which has one row.
     QCOMPARE(editor.client()->geometry().topLeft(), QPoint(0, editor.window.menuBar()->height()));
     QCOMPARE(editor.window.size(), QSize(162, 209 + editor.window.menuBar()->height()));
+    // The window's place is that of the area below the menu bar, where the field begins.
     if (QGuiApplication::platformName() != "wayland")
-        QCOMPARE(editor.window.pos(), QPoint(220, 179));
+        QCOMPARE(editor.client()->mapToGlobal(QPoint(0, 0)), QPoint(220, 179));
     QCOMPARE(editor.field()->geometry(), QRect(0, 0, 161, 161));
     QCOMPARE(editor.field()->accessibleName(), QString("Spielfeld"));
 }
@@ -522,6 +530,84 @@ void tst_EditorWindow::tabCyclesThroughControls()
     editor.prompter.answer({false});
     QTest::keyClick(editor.textBox(), Qt::Key_Escape);
     QCOMPARE(editor.prompter.prompts, QList<Prompt> {QuitQuestion});
+}
+
+void tst_EditorWindow::keysPressFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("questionTitle"); // empty: no question
+    QTest::addColumn<int>("wallsAfter");
+
+    for (const testsupport::ButtonKey &key : testsupport::ButtonKeys) {
+        QTest::addRow("Alles füllen, %s", key.name)
+                << "Command1" << key.key << key.modifiers << "Füllen" << 0;
+        QTest::addRow("Alles lehren, %s", key.name)
+                << "Command2" << key.key << key.modifiers << "Lehren" << 0;
+        QTest::addRow("Umkehren, %s", key.name)
+                << "Command3" << key.key << key.modifiers << "" << 397;
+    }
+}
+
+void tst_EditorWindow::keysPressFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, questionTitle);
+    QFETCH(int, wallsAfter);
+
+    Editor editor;
+    QVERIFY(editor.show());
+    // Once the focus timer has put the focus into Text1, it takes it from no button any more.
+    QTRY_VERIFY(!editor.window.findChild<QTimer *>("Timer2")->isActive());
+    QTRY_COMPARE(QApplication::focusWidget(), editor.textBox());
+    editor.button(qPrintable(button))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), editor.button(qPrintable(button)));
+    editor.prompter.answer({false});
+
+    // Through the window, as the keyboard's keys come.
+    QTest::keyClick(editor.window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    const QList<Prompt> expected = questionTitle.isEmpty()
+            ? QList<Prompt> {}
+            : QList<Prompt> {{Prompt::YesNo, questionTitle, "Sind sie sicher?"}};
+    QCOMPARE(editor.prompter.prompts, expected);
+    QCOMPARE(editor.window.grid().wallCount(), wallsAfter);
+    QCOMPARE(editor.endings, 0);
+}
+
+void tst_EditorWindow::heldEnterPressesOnce()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    QTRY_VERIFY(!editor.window.findChild<QTimer *>("Timer2")->isActive());
+    QPushButton *invert = editor.button("Command3");
+    invert->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), invert);
+
+    QTest::keyPress(editor.window.windowHandle(), Qt::Key_Return);
+    // The keyboard's repeats while the key is held.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+        QApplication::sendEvent(invert, &repeat);
+    }
+    QTest::keyRelease(editor.window.windowHandle(), Qt::Key_Return);
+    QCOMPARE(editor.window.grid().wallCount(), 397); // inverted once
+}
+
+void tst_EditorWindow::enterInTextBoxPressesNoButton()
+{
+    Editor editor;
+    QVERIFY(editor.show());
+    QTRY_VERIFY(!editor.window.findChild<QTimer *>("Timer2")->isActive());
+    QTRY_COMPARE(QApplication::focusWidget(), editor.textBox());
+    QTest::keyClick(editor.window.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(editor.window.windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(editor.prompter.prompts.isEmpty());
+    QCOMPARE(editor.window.grid().wallCount(), 0);
+    QCOMPARE(editor.textBox()->text(), QString("Text1"));
 }
 
 void tst_EditorWindow::ctrlShortcutsReachMenuFromTextBox_data()

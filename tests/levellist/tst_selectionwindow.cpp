@@ -1,5 +1,6 @@
 #include "levellist/selectionwindow.h"
 #include "fulldisk.h"
+#include "buttonkeys.h"
 #include "messages.h"
 #include "obstacles.h"
 #include "testfiles.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace testsupport;
 using testsupport::Prompt;
@@ -119,6 +121,10 @@ private slots:
     void controlsDesign_data();
     void controlsDesign();
     void tabOrder();
+    void keysPressFocusedButton_data();
+    void keysPressFocusedButton();
+    void downKeys_data();
+    void downKeys();
 
     void listsLevelFiles();
     void listReadAfreshAtEachVisit();
@@ -177,8 +183,9 @@ void tst_SelectionWindow::windowDesign()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 
     QVERIFY(selection.show());
+    // The place is that of the client area, whatever frame a window manager adds.
     if (QGuiApplication::platformName() != "wayland")
-        QCOMPARE(selection.window.pos(), QPoint(191, 140));
+        QCOMPARE(selection.window.geometry().topLeft(), QPoint(191, 140));
     QCOMPARE(selection.window.PickNumber(), 1);
 }
 
@@ -230,6 +237,78 @@ void tst_SelectionWindow::tabOrder()
         order << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(order, QStringList({"Command1", "Command2", "File1"}));
+}
+
+void tst_SelectionWindow::keysPressFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    for (const testsupport::ButtonKey &key : testsupport::ButtonKeys) {
+        QTest::addRow("Fertig, %s", key.name) << "Command1" << key.key << key.modifiers;
+        QTest::addRow("Abbrechen, %s", key.name) << "Command2" << key.key << key.modifiers;
+    }
+}
+
+void tst_SelectionWindow::keysPressFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    writeFile("DATEN.DAT", Factory);
+    Selection selection;
+    QVERIFY(selection.show());
+    QVERIFY(selection.pick("B.KVR"));
+    selection.button(qPrintable(button))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), selection.button(qPrintable(button)));
+
+    // Through the window, as the keyboard's keys come.
+    QTest::keyClick(selection.window.windowHandle(), Qt::Key(key),
+                    Qt::KeyboardModifiers(modifiers));
+
+    QVERIFY(selection.isReset());
+    if (button == "Command1") {
+        QCOMPARE(selection.prompter.prompts, QList<Prompt> {Saved});
+        QCOMPARE(contentsOf("DATEN.DAT"), "NoName\rB.KVR\rENDE\r" + TenEmptySlots + "\r\n");
+    } else {
+        QVERIFY(selection.prompter.prompts.isEmpty());
+        QCOMPARE(contentsOf("DATEN.DAT"), Factory);
+    }
+}
+
+void tst_SelectionWindow::downKeys_data()
+{
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("first Down selects the first entry") << 1 << "A.KVR";
+    QTest::newRow("second Down the second") << 2 << "B.KVR";
+    QTest::newRow("third Down the third") << 3 << "C.KVR";
+    QTest::newRow("Down past the last stays there") << 4 << "C.KVR";
+}
+
+void tst_SelectionWindow::downKeys()
+{
+    QFETCH(int, downs);
+    QFETCH(QString, selected);
+
+    Selection selection;
+    QVERIFY(selection.show());
+    QTRY_COMPARE(QApplication::focusWidget(), selection.files());
+    QVERIFY(selection.files()->selectedItems().isEmpty());
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(selection.window.windowHandle(), Qt::Key_Down);
+    const QList<QListWidgetItem *> items = selection.files()->selectedItems();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first()->text(), selected);
+    QCOMPARE(selection.files()->currentItem(), items.first());
+
+    // Enter picks what the keys selected.
+    QTest::keyClick(selection.window.windowHandle(), Qt::Key_Return);
+    QCOMPARE(selection.picked()->text(), selected + "\n");
+    QVERIFY(selection.prompter.prompts.isEmpty());
 }
 
 void tst_SelectionWindow::listsLevelFiles()

@@ -1,5 +1,6 @@
 #include "levellist/selectionwindow.h"
 #include "levellist/settingswindow.h"
+#include "buttonkeys.h"
 #include "messages.h"
 #include "obstacles.h"
 #include "testfiles.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 using namespace testsupport;
 using testsupport::Prompt;
@@ -61,6 +63,8 @@ private slots:
     void controlsDesign_data();
     void controlsDesign();
     void tabOrder();
+    void keysPressFocusedButton_data();
+    void keysPressFocusedButton();
 
     void listShown_data();
     void listShown();
@@ -107,8 +111,9 @@ void tst_SettingsWindow::windowDesign()
 
     QVERIFY(settings.show());
     QCOMPARE(settings.window.size(), QSize(327, 349));
+    // The place is that of the client area, whatever frame a window manager adds.
     if (QGuiApplication::platformName() != "wayland")
-        QCOMPARE(settings.window.pos(), QPoint(137, 128));
+        QCOMPARE(settings.window.geometry().topLeft(), QPoint(137, 128));
 }
 
 void tst_SettingsWindow::controlsDesign_data()
@@ -160,6 +165,54 @@ void tst_SettingsWindow::tabOrder()
     }
     // The label sits between "Aktualisieren" and "Zurück" but takes no focus.
     QCOMPARE(order, QStringList({"Command2", "Command3", "Command4", "Command1"}));
+}
+
+void tst_SettingsWindow::keysPressFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const struct
+    {
+        const char *text;
+        const char *name;
+    } buttons[] = {{"Ändern", "Command1"},
+                   {"Aktualisieren", "Command2"},
+                   {"Zurück", "Command3"},
+                   {"Originaleinstellungen", "Command4"}};
+    for (const testsupport::ButtonKey &key : testsupport::ButtonKeys) {
+        for (const auto &button : buttons)
+            QTest::addRow("%s, %s", button.text, key.name)
+                    << QString(button.name) << key.key << key.modifiers;
+    }
+}
+
+void tst_SettingsWindow::keysPressFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    writeFile("DATEN.DAT", Factory);
+    Settings settings;
+    QVERIFY(settings.show());
+    settings.button(qPrintable(button))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), settings.button(qPrintable(button)));
+    writeFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r");
+    settings.prompter.answer({false});
+
+    // Through the window, as the keyboard's keys come.
+    QTest::keyClick(settings.window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    // Ändern leads on, Zurück back; Aktualisieren rereads, the last one asks first.
+    QCOMPARE(settings.window.isVisible(), button == "Command2" || button == "Command4");
+    QCOMPARE(settings.window.selectionWindow() && settings.window.selectionWindow()->isVisible(),
+             button == "Command1");
+    QCOMPARE(settings.editor.isVisible(), button == "Command3");
+    QCOMPARE(settings.list()->text(), button == "Command2" ? "1: A.KVR\n" : factoryList());
+    QCOMPARE(settings.prompter.prompts,
+             button == "Command4" ? QList<Prompt> {ResetQuestion} : QList<Prompt> {});
 }
 
 void tst_SettingsWindow::listShown_data()

@@ -1,13 +1,55 @@
 #include "ui/prompter.h"
+#include "scriptedprompter.h"
+#include "windowmanager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+
+namespace {
+
+/** The program's style, with the standard buttons' icons that some platform themes ask for. */
+class ButtonIconStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+/** Gives the program that style while it lives, then the one it had before. */
+class ButtonIconStyleInUse
+{
+public:
+    ButtonIconStyleInUse() { QApplication::setStyle(new ButtonIconStyle); }
+    ~ButtonIconStyleInUse() { QApplication::setStyle(mPrevious); }
+    ButtonIconStyleInUse(const ButtonIconStyleInUse &) = delete;
+    ButtonIconStyleInUse &operator=(const ButtonIconStyleInUse &) = delete;
+
+private:
+    QString mPrevious = QApplication::style()->name();
+};
+
+/** A window of the program's kind at a place of its own; false if it does not get there. */
+bool showAt(QWidget &window, const QRect &place, bool framed)
+{
+    window.setFixedSize(place.size());
+    window.setGeometry(place);
+    window.show();
+    return testsupport::waitUntilPlaced(&window, framed);
+}
+
+} // namespace
 
 class tst_Prompter : public QObject
 {
@@ -20,6 +62,11 @@ private slots:
     void answers_data();
     void answers();
     void informShowsOneOkButton();
+    void buttonsShowTextAlone_data();
+    void buttonsShowTextAlone();
+    void boxStandsOverItsWindow_data();
+    void boxStandsOverItsWindow();
+    void windowsPrompterPassesOn();
 
 private:
     /** Runs `act` on the message box once it is open and modal. */
@@ -136,6 +183,102 @@ void tst_Prompter::informShowsOneOkButton()
     prompter.inform("Über", "a\r\rb");
     QCOMPARE(seenText, QString("a\n\nb"));
     QCOMPARE(buttonCount, 1);
+}
+
+void tst_Prompter::buttonsShowTextAlone_data()
+{
+    QTest::addColumn<bool>("yesNo");
+    QTest::newRow("question") << true;
+    QTest::newRow("message") << false;
+}
+
+void tst_Prompter::buttonsShowTextAlone()
+{
+    QFETCH(bool, yesNo);
+
+    const ButtonIconStyleInUse style;
+    const auto buttons = yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    auto box = ui::createMessageBox(nullptr, "Füllen", "Sind sie sicher?", buttons);
+    QCOMPARE(box->buttons().size(), yesNo ? 2 : 1);
+    for (QAbstractButton *button : box->buttons())
+        QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    for (QAbstractButton *button : box->buttons())
+        QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+}
+
+void tst_Prompter::boxStandsOverItsWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("windowManager");
+
+    for (const char *how : {"created for the window", "asked through the window's prompter",
+                            "asked through the window's prompter, another window active"}) {
+        QTest::addRow("%s", how) << QString(how) << false;
+        QTest::addRow("%s, openbox", how) << QString(how) << true;
+    }
+}
+
+void tst_Prompter::boxStandsOverItsWindow()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, windowManager);
+
+    if (QGuiApplication::platformName() == "wayland")
+        QSKIP("Wayland places windows itself");
+    testsupport::WindowManager manager;
+    if (windowManager) {
+        const QString missing = testsupport::noWindowManager();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        QVERIFY(manager.start());
+    }
+
+    QWidget window;
+    QVERIFY(showAt(window, QRect(137, 128, 327, 349), windowManager));
+    QWidget other;
+    if (how.endsWith("another window active")) {
+        QVERIFY(showAt(other, QRect(600, 400, 200, 150), windowManager));
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+
+    QRect seen;
+    whenBoxOpens([&](QMessageBox *box) {
+        if (testsupport::waitUntilPlaced(box, windowManager))
+            seen = box->geometry();
+        box->escapeButton()->click();
+    });
+    if (how == "created for the window") {
+        auto box = ui::createMessageBox(&window, "Hinweis", "Daten wurden abgespeichert.",
+                                        QMessageBox::Ok);
+        box->exec();
+    } else {
+        ui::MessageBoxPrompter program;
+        program.forWindow(&window)->inform("Hinweis", "Daten wurden abgespeichert.");
+    }
+
+    QVERIFY(seen.isValid());
+    const QPoint offset = seen.center() - window.geometry().center();
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QString("%1,%2 off the centre").arg(offset.x()).arg(offset.y())));
+}
+
+void tst_Prompter::windowsPrompterPassesOn()
+{
+    testsupport::ScriptedPrompter program;
+    program.answer({true, false});
+    QWidget window;
+    const std::unique_ptr<ui::Prompter> own = program.forWindow(&window);
+    QVERIFY(own->askYesNo("Füllen", "Sind sie sicher?"));
+    own->inform("Hilfe", "a\rb");
+    QVERIFY(!own->askYesNo("Lehren", "Sind sie sicher?"));
+    QCOMPARE(program.prompts,
+             QList<testsupport::Prompt>(
+                     {{testsupport::Prompt::YesNo, "Füllen", "Sind sie sicher?"},
+                      {testsupport::Prompt::Ok, "Hilfe", "a\rb"},
+                      {testsupport::Prompt::YesNo, "Lehren", "Sind sie sicher?"}}));
 }
 
 QTEST_MAIN(tst_Prompter)
