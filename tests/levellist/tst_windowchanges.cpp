@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "editor/editorwindow.h"
+#include "editor/filechooser.h"
 #include "levellist/selectionwindow.h"
 #include "levellist/settingswindow.h"
 #include "testfiles.h"
@@ -191,6 +192,10 @@ private slots:
     void windowsAtTheirPlaces();
     void boxesStandOverTheirWindow_data();
     void boxesStandOverTheirWindow();
+
+private:
+    // The real file dialog is shown here; its settings stay out of the home, as in the program.
+    editor::TemporaryQtSettings mQtSettings;
 };
 
 void tst_WindowChanges::initTestCase()
