@@ -7,12 +7,13 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # xvfb and xauth run the keyboard tests on a real X server, openbox the window tests under a
-# window manager; clang-format checks the layout;
+# window manager, dbus-daemon and at-spi2-core the field's accessibility test on the
+# accessibility bus; clang-format checks the layout;
 # desktop-file-utils, appstream, dpkg-dev and file check the desktop entry and the package;
 # lintian checks the package and its manual pages; clang and its runtime build the fuzz
 # targets; xfsprogs makes the file system a power cut is tried on.
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth clang-format desktop-file-utils appstream \
-    dpkg-dev file lintian clang libclang-rt-14-dev xfsprogs openbox
+    dpkg-dev file lintian clang libclang-rt-14-dev xfsprogs openbox dbus-daemon at-spi2-core
 
 echo "== The test suite"
 configure_and_build -DZIZORAVIR_WERROR=ON

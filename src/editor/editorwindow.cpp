@@ -59,6 +59,8 @@ void EditorWindow::createControls()
     mField->setObjectName(QStringLiteral("Shapes"));
     mField->setAccessibleName(QStringLiteral("Spielfeld"));
     mField->move(0, 0);
+    connect(mField, &GridView::cellPressed, this,
+            [this](int row, int column) { pressCell(model::cellAt(row, column)); });
 
     // Text1 lies below the client area's bottom edge: never seen, it only receives keys.
     mTextBox = new HiddenTextBox(client);
@@ -167,6 +169,8 @@ void EditorWindow::RedrawGrid()
     for (model::CellNumber n : model::StartCells)
         mField->PaintCell(model::RowOf(n), model::ColumnOf(n), mStartColour);
     mField->setUpdatesEnabled(true);
+    for (model::CellNumber n = 1; n <= model::CellCount; ++n)
+        mField->setWallShown(model::RowOf(n), model::ColumnOf(n), mGrid.isWall(n));
 }
 
 void EditorWindow::setEndProgram(std::function<void()> endProgram)
@@ -212,18 +216,22 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 
 void EditorWindow::pressAt(int xTwips, int yTwips)
 {
-    const std::optional<model::CellNumber> n = cellAtTwips(xTwips, yTwips);
-    if (!n)
-        return;
-    if (model::isStartCell(*n)) {
+    if (const std::optional<model::CellNumber> n = cellAtTwips(xTwips, yTwips))
+        pressCell(*n);
+}
+
+void EditorWindow::pressCell(model::CellNumber n)
+{
+    if (model::isStartCell(n)) {
         mPrompter->inform(QStringLiteral("Hinweis"),
                           QStringLiteral("Hier fängt immer der Kavro an. Deswegen können sie hier "
                                          "keine Mauer hinsetzen!"));
         return;
     }
-    const bool wall = !mGrid.isWall(*n);
-    mGrid.setWall(*n, wall);
-    mField->PaintCell(model::RowOf(*n), model::ColumnOf(*n), wall ? mWallColour : mEmptyColour);
+    const bool wall = !mGrid.isWall(n);
+    mGrid.setWall(n, wall);
+    mField->PaintCell(model::RowOf(n), model::ColumnOf(n), wall ? mWallColour : mEmptyColour);
+    mField->setWallShown(model::RowOf(n), model::ColumnOf(n), wall);
 }
 
 void EditorWindow::fillAll()

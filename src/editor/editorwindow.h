@@ -63,6 +63,8 @@ private:
     void createControls();
 
     void pressAt(int xTwips, int yTwips);
+    /** A left click on cell n, by the mouse or by assistive technology. */
+    void pressCell(model::CellNumber n);
     void fillAll();
     void emptyAll();
     void invertAll();

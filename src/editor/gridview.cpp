@@ -1,7 +1,9 @@
 #include "gridview.h"
 
+#include "accessiblefield.h"
 #include "ui/twips.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -29,6 +31,7 @@ QRect cellRect(int row, int column)
 GridView::GridView(QWidget *parent)
     : QWidget(parent)
 {
+    installAccessibleField();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(sizeHint());
@@ -63,6 +66,30 @@ void GridView::PaintCell(int row, int column, const QColor &colour)
 QColor GridView::cellColour(int row, int column) const
 {
     return mBackgrounds.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
+}
+
+void GridView::setWallShown(int row, int column, bool wall)
+{
+    bool &shown = mWallsShown.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
+    if (shown == wall)
+        return;
+    shown = wall;
+    // A start cell is called "Start" whatever it shows.
+    if (model::isStartCell(model::cellAt(row, column)))
+        return;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    event.setChild(model::cellAt(row, column) - 1);
+    QAccessible::updateAccessibility(&event);
+}
+
+bool GridView::isWallShown(int row, int column) const
+{
+    return mWallsShown.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
+}
+
+void GridView::pressCell(int row, int column)
+{
+    emit cellPressed(row, column);
 }
 
 void GridView::paintEvent(QPaintEvent *event)

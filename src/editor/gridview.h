@@ -25,7 +25,8 @@ QRect cellRect(int row, int column);
 
 /**
  * The 20 x 20 field: 400 square cells, each filled with its own background colour and outlined.
- * It takes no mouse input; presses fall through to the window beneath.
+ * It takes no mouse input; presses fall through to the window beneath. For assistive technology
+ * it is a table of 400 cells that tell whether they show a wall, and that can be pressed.
  */
 class GridView : public QWidget
 {
@@ -40,7 +41,21 @@ public:
     void PaintCell(int row, int column, const QColor &colour);
     QColor cellColour(int row, int column) const;
 
+    /**
+     * Whether the cell shows a wall, as its accessible name tells. A change is announced to
+     * assistive technology.
+     */
+    void setWallShown(int row, int column, bool wall);
+    bool isWallShown(int row, int column) const;
+
+    /** A press on the cell that did not come from the mouse: emits cellPressed. */
+    void pressCell(int row, int column);
+
     QSize sizeHint() const override;
+
+signals:
+    /** The cell's accessible press action was taken; the window treats it as a left click. */
+    void cellPressed(int row, int column);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,6 +64,7 @@ private:
     QColor &background(int row, int column);
 
     std::array<QColor, model::CellCount> mBackgrounds;
+    std::array<bool, model::CellCount> mWallsShown {};
     bool mBuilt = false;
 };
 
