@@ -4,31 +4,94 @@
 #include "levellist/selectionwindow.h"
 #include "levellist/settingswindow.h"
 #include "model/levelfile.h"
+#include "picture/levelpicture.h"
 #include "ui/prompter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QToolTip>
 
 #include <fstream>
 
 namespace {
 
-bool save(QWidget &window, const QDir &folder, const QString &name)
+bool saveImage(const QImage &image, const QDir &folder, const QString &name)
 {
-    window.show();
-    QApplication::processEvents();
     const QString path = folder.filePath(name);
-    if (!window.grab().save(path)) {
+    if (!image.save(path)) {
         QTextStream(stderr) << "cannot write " << path << '\n';
         return false;
     }
     QTextStream(stdout) << "wrote " << path << '\n';
     return true;
+}
+
+bool save(QWidget &window, const QDir &folder, const QString &name)
+{
+    window.show();
+    QApplication::processEvents();
+    return saveImage(window.grab().toImage(), folder, name);
+}
+
+/** The window with the tooltip of File1's entry `row` over it, as the pointer resting there. */
+bool saveToolTip(QWidget &window, QListWidget *files, int row, const QDir &folder,
+                 const QString &name)
+{
+    window.show();
+    QApplication::processEvents();
+    QWidget *viewport = files->viewport();
+    const QPoint at = files->visualItemRect(files->item(row)).center();
+    QHelpEvent rest(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &rest);
+    QApplication::processEvents();
+    QWidget *tip = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    }
+    if (!tip) {
+        QTextStream(stderr) << "no tooltip shown for " << name << '\n';
+        return false;
+    }
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const QRect windowPlace(QPoint(0, 0), window.size());
+    const QRect tipPlace(tip->mapToGlobal(QPoint(0, 0)) - origin, tip->size());
+    const QRect whole = windowPlace | tipPlace;
+    QImage image(whole.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawPixmap(windowPlace.topLeft() - whole.topLeft(), window.grab());
+    painter.drawPixmap(tipPlace.topLeft() - whole.topLeft(), tip->grab());
+    painter.end();
+    QToolTip::hideText();
+    return saveImage(image, folder, name);
+}
+
+/** Each example level as zizoravir-thumbnailer -s 128 draws it. */
+bool saveThumbnails(const QDir &examples, const QDir &folder)
+{
+    bool ok = true;
+    for (const QString &name : examples.entryList({QStringLiteral("*.KVR")}, QDir::Files)) {
+        const std::optional<model::LevelGrid> grid =
+                picture::readLevelForPicture(examples.filePath(name));
+        if (!grid) {
+            QTextStream(stderr) << "cannot read " << examples.filePath(name) << '\n';
+            ok = false;
+            continue;
+        }
+        const QImage thumbnail = picture::levelPicture(*grid, picture::cellSizeFor(128));
+        ok &= saveImage(thumbnail, folder,
+                        QStringLiteral("thumbnail-%1.png").arg(QFileInfo(name).baseName()));
+    }
+    return ok;
 }
 
 /** Picks the list's entry `row` with Enter, as a user would. */
@@ -75,6 +138,8 @@ int main(int argc, char *argv[])
     pick(files, 0);
     pick(files, 2);
     ok &= save(*selection, pictures, QStringLiteral("selection.png"));
+    ok &= saveToolTip(*selection, files, 1, pictures, QStringLiteral("tooltip.png"));
+    ok &= saveThumbnails(examples, pictures);
 
     auto box = ui::createMessageBox(nullptr, QStringLiteral("Füllen"),
                                     QStringLiteral("Sind sie sicher?"),

@@ -1,6 +1,6 @@
 #include "icondesign.h"
 
-#include "editor/classiccolours.h"
+#include "picture/classiccolours.h"
 
 #include <QString>
 
@@ -49,7 +49,7 @@ constexpr std::array<std::array<int, 2>, 5> Dots = {{
 
 QString hexColour(int entry)
 {
-    return editor::classicColour(entry).name(QColor::HexRgb);
+    return picture::classicColour(entry).name(QColor::HexRgb);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ QImage drawIcon()
     QImage icon(IconSize, IconSize, QImage::Format_Indexed8);
     icon.setColorCount(16);
     for (int entry = 0; entry < 16; ++entry)
-        icon.setColor(entry, editor::classicColour(entry).rgb());
+        icon.setColor(entry, picture::classicColour(entry).rgb());
 
     for (const Box &box : Boxes) {
         for (int y = box.top; y < box.top + box.height; ++y) {

@@ -1,6 +1,6 @@
 #include "editorwindow.h"
 
-#include "classiccolours.h"
+#include "picture/classiccolours.h"
 #include "filechooser.h"
 #include "filecommands.h"
 #include "gridview.h"
@@ -145,6 +145,7 @@ void EditorWindow::createMenus()
 
 void EditorWindow::load()
 {
+    using namespace picture;
     mEmptyColour = classicColour(EmptyColour);
     mWallColour = classicColour(WallColour);
     mStartColour = classicColour(StartColour);

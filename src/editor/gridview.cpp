@@ -1,6 +1,7 @@
 #include "gridview.h"
 
 #include "accessiblefield.h"
+#include "picture/levelpicture.h"
 #include "ui/twips.h"
 
 #include <QAccessible>
@@ -22,10 +23,13 @@ std::optional<model::CellNumber> cellAtTwips(int x, int y)
     return model::cellAt(row, column);
 }
 
+// The field in twips is the picture of a level at its editor size.
+static_assert(ui::pixels(CellSizeTwips) == picture::FieldCellSize
+              && ui::pixels(CellPitchTwips) == picture::FieldCellSize - 1);
+
 QRect cellRect(int row, int column)
 {
-    return ui::twipsRect(CellPitchTwips * (column - 1), CellPitchTwips * (row - 1), CellSizeTwips,
-                         CellSizeTwips);
+    return picture::cellRect(row, column);
 }
 
 GridView::GridView(QWidget *parent)
@@ -101,25 +105,9 @@ void GridView::paintEvent(QPaintEvent *event)
         return;
     }
 
-    // Neighbouring cells overlap by one pixel, so their outlines fall on each other: each row
-    // is drawn as a band in its outline colour with the cells' insides filled over it. The
-    // cells of row 2 carry an explicit black outline; the others use the window text colour.
-    // Rows are drawn top to bottom, so a row's top outline covers the bottom one of the row
-    // above, as the later cell lies over the earlier.
-    const QColor outline = palette().color(QPalette::WindowText);
-    const int fieldWidth = sizeHint().width();
-    for (int row = 1; row <= GridSize; ++row) {
-        const QRect first = cellRect(row, 1);
-        const QRect band = QRect(0, first.top(), fieldWidth, first.height()) & exposed;
-        if (band.isEmpty())
-            continue;
-        painter.fillRect(band, row == 2 ? QColor(Qt::black) : outline);
-        for (int column = 1; column <= GridSize; ++column) {
-            const QRect square = cellRect(row, column);
-            if (square.intersects(exposed))
-                painter.fillRect(square.adjusted(1, 1, -1, -1), background(row, column));
-        }
-    }
+    picture::paintCells(painter, exposed, picture::FieldCellSize,
+                        palette().color(QPalette::WindowText),
+                        [this](int row, int column) { return background(row, column); });
 }
 
 } // namespace editor

@@ -3,10 +3,12 @@
 #include "listfile.h"
 #include "windows1252.h"
 #include "model/levellistfile.h"
+#include "picture/levelpicture.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
 #include "ui/windowparts.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QKeyEvent>
@@ -22,6 +24,47 @@ const QString HintTitle = QStringLiteral("Hinweis");
 
 /** This many picks save the choice by themselves. */
 constexpr int PicksSavedAutomatically = 19;
+
+/**
+ * A picture of the level in the file, as rich text for a tooltip, or nothing when the file
+ * cannot be read as a level.
+ */
+QVariant levelToolTip(const QString &name)
+{
+    const std::optional<model::LevelGrid> grid = picture::readLevelForPicture(name);
+    if (!grid)
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture::levelPicture(*grid).save(&buffer, "PNG"))
+        return {};
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\">")
+            .arg(QString::fromLatin1(png.toBase64()));
+}
+
+/**
+ * An entry of File1, the name of a level file. Its tooltip shows the level, read from the file
+ * only when the pointer rests on the entry, so that listing a large folder reads no file.
+ */
+class LevelItem : public QListWidgetItem
+{
+public:
+    LevelItem(const QString &name, const QString &folder)
+        : QListWidgetItem(name)
+        , mFolder(folder)
+    { }
+
+    QVariant data(int role) const override
+    {
+        if (role == Qt::ToolTipRole)
+            return levelToolTip(QDir(mFolder).filePath(text()));
+        return QListWidgetItem::data(role);
+    }
+
+private:
+    QString mFolder;
+};
 
 } // namespace
 
@@ -92,7 +135,7 @@ void SelectionWindow::listFiles()
         // Offer only names that DATEN.DAT can hold and give back unchanged.
         const std::optional<std::string> bytes = toWindows1252(name);
         if (bytes && model::isStorableName(*bytes))
-            mFiles->addItem(name);
+            mFiles->addItem(new LevelItem(name, mFolder));
     }
 }
 

@@ -16,6 +16,7 @@ readonly AppId=org.example.zizoravir
 readonly SkipCode=77
 # Debian keeps games and their tools in /usr/games.
 readonly Program=/usr/games/zizoravir
+readonly Thumbnailer=/usr/games/zizoravir-thumbnailer
 readonly DocDir=/usr/share/doc/zizoravir
 
 fail() {
@@ -54,25 +55,29 @@ contents() {
     local listing
     listing=$(package_files "$package")
     local path
-    for path in $Program \
+    for path in $Program $Thumbnailer \
         /usr/share/applications/$AppId.desktop \
+        /usr/share/mime/packages/zizoravir.xml /usr/share/thumbnailers/zizoravir.thumbnailer \
         /usr/share/metainfo/$AppId.metainfo.xml \
         /usr/share/icons/hicolor/{32x32,48x48,64x64,128x128,256x256}/apps/zizoravir.png \
         /usr/share/icons/hicolor/scalable/apps/zizoravir.svg \
         /usr/share/man/man6/zizoravir.6.gz /usr/share/man/de/man6/zizoravir.6.gz \
+        /usr/share/man/man6/zizoravir-thumbnailer.6.gz \
+        /usr/share/man/de/man6/zizoravir-thumbnailer.6.gz \
         $DocDir/copyright $DocDir/changelog.gz; do
         grep -qxF "$path" <<<"$listing" || fail "the package lacks $path"
     done
     ! grep -q '^/usr/bin/' <<<"$listing" || fail "the package has programs in /usr/bin"
 
-    # Everything cmake --install puts in place is packaged, the program in /usr/games instead of
+    # Everything cmake --install puts in place is packaged, the programs in /usr/games instead of
     # /usr/bin, and the package adds only its copyright file and changelog.
     local installed="$out/installed"
     rm -rf "$installed"
     "$cmake" --install "$build_dir" --prefix "$installed/usr" >/dev/null
     local installed_files
     installed_files=$( (
-        cd "$installed" && find . -type f | sed -e 's/^\.//' -e "s|^/usr/bin/zizoravir\$|$Program|"
+        cd "$installed" && find . -type f | sed -e 's/^\.//' -e "s|^/usr/bin/zizoravir\$|$Program|" \
+            -e "s|^/usr/bin/zizoravir-thumbnailer\$|$Thumbnailer|"
         printf '%s\n' "$DocDir/copyright" "$DocDir/changelog.gz"
     ) | LC_ALL=C sort)
     if [ "$listing" != "$installed_files" ]; then

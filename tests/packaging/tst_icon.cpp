@@ -1,4 +1,4 @@
-#include "editor/classiccolours.h"
+#include "picture/classiccolours.h"
 #include "icondesign.h"
 
 #include <QFile>
@@ -29,7 +29,7 @@ QSet<QRgb> classicPalette()
 {
     QSet<QRgb> palette;
     for (int entry = 0; entry < 16; ++entry)
-        palette.insert(editor::classicColour(entry).rgba());
+        palette.insert(picture::classicColour(entry).rgba());
     return palette;
 }
 

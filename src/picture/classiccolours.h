@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace editor {
+namespace picture {
 
 /** An entry 0..15 of the classic 16-colour palette. */
 QColor classicColour(int entry);
@@ -10,4 +10,4 @@ QColor classicColour(int entry);
 /** The field's colours, as entries of that palette. */
 enum FieldColour { WallColour = 0, EmptyColour = 7, StartColour = 10 };
 
-} // namespace editor
+} // namespace picture

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace editor {
+namespace picture {
 
 QColor classicColour(int entry)
 {
@@ -15,4 +15,4 @@ QColor classicColour(int entry)
     return QColor(palette.at(static_cast<std::size_t>(entry)));
 }
 
-} // namespace editor
+} // namespace picture

@@ -1,0 +1,79 @@
+#include "levelpicture.h"
+
+#include "classiccolours.h"
+#include "files/inputfile.h"
+#include "model/levelfile.h"
+
+#include <QPainter>
+
+#include <sstream>
+#include <string>
+
+namespace picture {
+
+using model::GridSize;
+
+int cellSizeFor(int side)
+{
+    // fieldSide(s) = 19 (s - 1) + s = 20 s - 19
+    return (side + GridSize - 1) / GridSize;
+}
+
+void paintCells(QPainter &painter, const QRect &exposed, int cellSize, const QColor &outline,
+                const std::function<QColor(int row, int column)> &fill)
+{
+    // Neighbouring cells overlap by one pixel, so their outlines fall on each other: each row
+    // is drawn as a band in its outline colour with the cells' insides filled over it. The
+    // cells of row 2 carry an explicit black outline; the others use the given colour. Rows
+    // are drawn top to bottom, so a row's top outline covers the bottom one of the row above,
+    // as the later cell lies over the earlier.
+    const int width = fieldSide(cellSize);
+    for (int row = 1; row <= GridSize; ++row) {
+        const QRect first = cellRect(row, 1, cellSize);
+        const QRect band = QRect(0, first.top(), width, first.height()) & exposed;
+        if (band.isEmpty())
+            continue;
+        painter.fillRect(band, row == 2 ? QColor(Qt::black) : outline);
+        for (int column = 1; column <= GridSize; ++column) {
+            const QRect square = cellRect(row, column, cellSize);
+            if (square.intersects(exposed))
+                painter.fillRect(square.adjusted(1, 1, -1, -1), fill(row, column));
+        }
+    }
+}
+
+QColor levelCellColour(const model::LevelGrid &grid, int row, int column)
+{
+    const model::CellNumber n = model::cellAt(row, column);
+    if (model::isStartCell(n))
+        return classicColour(StartColour);
+    return classicColour(grid.isWall(n) ? WallColour : EmptyColour);
+}
+
+QImage levelPicture(const model::LevelGrid &grid, int cellSize)
+{
+    const int side = fieldSide(cellSize);
+    QImage image(side, side, QImage::Format_RGB32);
+    QPainter painter(&image);
+    paintCells(painter, image.rect(), cellSize, Qt::black,
+               [&grid](int row, int column) { return levelCellColour(grid, row, column); });
+    return image;
+}
+
+std::optional<model::LevelGrid> readLevelForPicture(const QString &name)
+{
+    files::InputFile file(name);
+    if (!file.isOpen())
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(MaxPictureFileSize), '\0');
+    file.read(bytes.data(), MaxPictureFileSize);
+    if (file.bad() || file.gcount() >= MaxPictureFileSize)
+        return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    std::istringstream level(bytes);
+    model::LevelGrid grid;
+    model::ReadLevel(level, grid);
+    return grid;
+}
+
+} // namespace picture

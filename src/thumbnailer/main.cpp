@@ -1,0 +1,66 @@
+// zizoravir-thumbnailer -s SIZE INPUT OUTPUT: writes a PNG picture of the level file INPUT to
+// OUTPUT, at most SIZE pixels wide and high, as file managers ask a thumbnailer to.
+
+#include "files/replacefile.h"
+#include "picture/levelpicture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+/** Larger thumbnails than this are never asked for; it keeps a huge SIZE from using memory. */
+constexpr int LargestSide = 4096;
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "zizoravir-thumbnailer: %s\n", qPrintable(message));
+    return 1;
+}
+
+QImage thumbnail(const model::LevelGrid &grid, int size)
+{
+    const int side = std::min(size, LargestSide);
+    const int cellSize = picture::cellSizeFor(side);
+    if (cellSize >= picture::SmallestCellSize)
+        return picture::levelPicture(grid, cellSize);
+    // Too small for the cells to keep their outlines: the smallest picture, scaled down.
+    return picture::levelPicture(grid, picture::SmallestCellSize)
+            .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString usage = QStringLiteral("Aufruf: zizoravir-thumbnailer -s GRÖSSE EINGABE AUSGABE");
+    if (argc != 5 || std::string_view(argv[1]) != "-s")
+        return fail(usage);
+    bool isNumber = false;
+    const int size = QByteArray(argv[2]).toInt(&isNumber);
+    if (!isNumber || size < 1)
+        return fail(QStringLiteral("GRÖSSE muss eine Zahl ab 1 sein. ") + usage);
+    const QString input = QFile::decodeName(argv[3]);
+    const QString output = QFile::decodeName(argv[4]);
+
+    const std::optional<model::LevelGrid> grid = picture::readLevelForPicture(input);
+    if (!grid)
+        return fail(QStringLiteral("%1 ist keine lesbare Level-Datei.").arg(input));
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!thumbnail(*grid, size).save(&buffer, "PNG"))
+        return fail(QStringLiteral("Das Bild ließ sich nicht erzeugen."));
+    if (!files::replaceFile(output, std::string_view(png.constData(), png.size())))
+        return fail(QStringLiteral("%1 ließ sich nicht schreiben.").arg(output));
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "picture/classiccolours.h"
+#include "picture/levelpicture.h"
+#include "gridtesting.h"
+#include "testfiles.h"
+#include "watchdog.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+using namespace testsupport;
+using picture::classicColour;
+
+class tst_LevelPicture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellGeometry_data();
+    void cellGeometry();
+    void cellSizeFor_data();
+    void cellSizeFor();
+    void picture_data();
+    void picture();
+    void outlines();
+    void readLevel_data();
+    void readLevel();
+    void unreadable_data();
+    void unreadable();
+};
+
+void tst_LevelPicture::cellGeometry_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("cellSize");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("first-cell-of-the-field") << 1 << 1 << 9 << QRect(0, 0, 9, 9);
+    QTest::newRow("neighbours-share-an-outline") << 1 << 2 << 9 << QRect(8, 0, 9, 9);
+    QTest::newRow("last-cell-of-the-field") << 20 << 20 << 9 << QRect(152, 152, 9, 9);
+    QTest::newRow("smallest-cells") << 2 << 3 << 5 << QRect(8, 4, 5, 5);
+    QTest::newRow("large-cells") << 20 << 1 << 13 << QRect(0, 228, 13, 13);
+}
+
+void tst_LevelPicture::cellGeometry()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, cellSize);
+    QFETCH(QRect, expected);
+    QCOMPARE(picture::cellRect(row, column, cellSize), expected);
+    QCOMPARE(picture::fieldSide(cellSize), picture::cellRect(20, 20, cellSize).right() + 1);
+}
+
+void tst_LevelPicture::cellSizeFor_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("cellSize");
+    QTest::newRow("field-exactly") << 161 << 9;
+    QTest::newRow("one-pixel-short-of-a-larger-cell") << 180 << 9;
+    QTest::newRow("larger-cell-exactly") << 181 << 10;
+    QTest::newRow("smallest-exactly") << 81 << 5;
+    QTest::newRow("too-small") << 80 << 4;
+    QTest::newRow("thumbnail-128") << 128 << 7;
+    QTest::newRow("thumbnail-256") << 256 << 13;
+}
+
+void tst_LevelPicture::cellSizeFor()
+{
+    QFETCH(int, side);
+    QFETCH(int, cellSize);
+    QCOMPARE(picture::cellSizeFor(side), cellSize);
+    QVERIFY(picture::fieldSide(cellSize) <= side);
+    QVERIFY(picture::fieldSide(cellSize + 1) > side);
+}
+
+void tst_LevelPicture::picture_data()
+{
+    QTest::addColumn<std::vector<int>>("walls");
+    QTest::addColumn<int>("cellSize");
+    QTest::newRow("empty-level-field-size") << std::vector<int> {} << 9;
+    QTest::newRow("walls-smallest-cells") << std::vector<int> {4, 21, 77, 380, 400} << 5;
+    QTest::newRow("walls-on-start-cells-stay-green") << std::vector<int> {1, 2, 3, 40} << 12;
+    std::vector<int> all;
+    for (int n = 1; n <= model::CellCount; ++n)
+        all.push_back(n);
+    QTest::newRow("full-level") << all << 7;
+}
+
+void tst_LevelPicture::picture()
+{
+    QFETCH(std::vector<int>, walls);
+    QFETCH(int, cellSize);
+    const model::LevelGrid grid = gridWith(walls);
+    const QImage image = picture::levelPicture(grid, cellSize);
+    QCOMPARE(image.size(), QSize(picture::fieldSide(cellSize), picture::fieldSide(cellSize)));
+    for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
+        const int row = model::RowOf(n);
+        const int column = model::ColumnOf(n);
+        const QRect inside = picture::cellRect(row, column, cellSize).adjusted(1, 1, -1, -1);
+        const int entry = model::isStartCell(n) ? picture::StartColour
+                : grid.isWall(n)                ? picture::WallColour
+                                                : picture::EmptyColour;
+        for (const QPoint at : {inside.topLeft(), inside.center(), inside.bottomRight()})
+            QCOMPARE(QColor(image.pixel(at)), classicColour(entry));
+    }
+}
+
+void tst_LevelPicture::outlines()
+{
+    const QImage image = picture::levelPicture(model::LevelGrid(), picture::FieldCellSize);
+    for (int i = 0; i < image.width(); ++i) {
+        for (const QPoint at : {QPoint(i, 0), QPoint(0, i), QPoint(i, 8), QPoint(8, i),
+                                QPoint(i, image.height() - 1), QPoint(image.width() - 1, i)})
+            QCOMPARE(image.pixel(at), qRgb(0, 0, 0));
+    }
+}
+
+void tst_LevelPicture::readLevel_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<std::vector<int>>("walls");
+    QTest::newRow("no-walls") << QByteArray("\r\n") << std::vector<int> {};
+    QTest::newRow("walls") << QByteArray("4\r21\r400\r\r\n") << std::vector<int> {4, 21, 400};
+    QTest::newRow("just-short-of-the-bound")
+            << QByteArray(int(picture::MaxPictureFileSize) - 5, ' ') + "77\r\n"
+            << std::vector<int> {77};
+}
+
+void tst_LevelPicture::readLevel()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(std::vector<int>, walls);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = folder.filePath("X.KVR");
+    writeFile(name, bytes);
+    const std::optional<model::LevelGrid> grid = picture::readLevelForPicture(name);
+    QVERIFY(grid);
+    QCOMPARE(wallsOf(*grid), walls);
+}
+
+void tst_LevelPicture::unreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("as-long-as-the-bound") << "bound";
+    QTest::newRow("huge-sparse-file") << "huge";
+}
+
+void tst_LevelPicture::unreadable()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = folder.filePath("X.KVR");
+    const QByteArray native = QFile::encodeName(name);
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(name));
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == "bound")
+        writeFile(name, QByteArray(int(picture::MaxPictureFileSize), ' '));
+    else if (kind == "huge") {
+        writeFile(name, "4\r");
+        QVERIFY(QFile::resize(name, qint64(1) << 30));
+    }
+
+    const Watchdog watchdog("reading " + kind.toStdString(), std::chrono::seconds(5));
+    QVERIFY(!picture::readLevelForPicture(name));
+}
+
+QTEST_APPLESS_MAIN(tst_LevelPicture)
+#include "tst_levelpicture.moc"

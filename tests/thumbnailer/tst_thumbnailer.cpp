@@ -1,0 +1,245 @@
+#include "files/inputfile.h"
+#include "model/levelfile.h"
+#include "picture/classiccolours.h"
+#include "picture/levelpicture.h"
+#include "gridtesting.h"
+#include "testfiles.h"
+#include "watchdog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace testsupport;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray errors;
+};
+
+/** Runs the thumbnailer as a file manager does, without a display; it must end within 5 s. */
+Run thumbnailer(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    process.setProcessEnvironment(environment);
+    process.start(ZIZORAVIR_THUMBNAILER, arguments);
+    Run run;
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = process.readAllStandardError();
+    return run;
+}
+
+model::LevelGrid levelIn(const QString &name)
+{
+    files::InputFile file(name);
+    model::LevelGrid grid;
+    model::ReadLevel(file, grid);
+    return grid;
+}
+
+} // namespace
+
+class tst_Thumbnailer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawsTheLevel_data();
+    void drawsTheLevel();
+    void tinySize();
+    void fails_data();
+    void fails();
+    void mimeType_data();
+    void mimeType();
+
+private:
+    QTemporaryDir mInstalled;
+};
+
+void tst_Thumbnailer::drawsTheLevel_data()
+{
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<int>("size");
+    const QStringList examples = QDir(ZIZORAVIR_EXAMPLES_DIR).entryList({"*.KVR"}, QDir::Files);
+    QVERIFY(!examples.isEmpty());
+    for (const QString &name : examples) {
+        const QString path = QDir(ZIZORAVIR_EXAMPLES_DIR).filePath(name);
+        QTest::addRow("%s-128", qPrintable(name)) << path << 128;
+        QTest::addRow("%s-256", qPrintable(name)) << path << 256;
+    }
+    QTest::newRow("empty-level-smallest-cells") << "empty" << 81;
+    QTest::newRow("full-level-large") << "full" << 1024;
+    QTest::newRow("walls-on-start-cells") << "start" << 161;
+}
+
+void tst_Thumbnailer::drawsTheLevel()
+{
+    QFETCH(QString, level);
+    QFETCH(int, size);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    if (level == "empty") {
+        level = folder.filePath("LEER.KVR");
+        writeFile(level, "\r\n");
+    } else if (level == "full") {
+        model::LevelGrid full;
+        full.FillAll();
+        level = folder.filePath("VOLL.KVR");
+        writeFile(level, QByteArray::fromStdString(model::WriteLevel(full)));
+    } else if (level == "start") {
+        level = folder.filePath("START.KVR");
+        writeFile(level, "1\r2\r3\r4\r\r\n");
+    }
+    const QString output = folder.filePath("thumbnail.png");
+
+    const Run run = thumbnailer({"-s", QString::number(size), level, output});
+    QVERIFY2(run.status == 0, run.errors.constData());
+    QVERIFY(run.errors.isEmpty());
+    QImage image;
+    QVERIFY(image.load(output, "PNG"));
+    const int cellSize = picture::cellSizeFor(size);
+    QCOMPARE(image.size(), QSize(picture::fieldSide(cellSize), picture::fieldSide(cellSize)));
+    QVERIFY(image.width() <= size);
+
+    const model::LevelGrid grid = levelIn(level);
+    for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
+        const QPoint centre =
+                picture::cellRect(model::RowOf(n), model::ColumnOf(n), cellSize).center();
+        const int entry = model::isStartCell(n) ? picture::StartColour
+                : grid.isWall(n)                ? picture::WallColour
+                                                : picture::EmptyColour;
+        QCOMPARE(QColor(image.pixel(centre)), picture::classicColour(entry));
+    }
+}
+
+void tst_Thumbnailer::tinySize()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString output = folder.filePath("thumbnail.png");
+    const Run run = thumbnailer(
+            {"-s", "32", QDir(ZIZORAVIR_EXAMPLES_DIR).filePath("IRRGANG1.KVR"), output});
+    QCOMPARE(run.status, 0);
+    QImage image;
+    QVERIFY(image.load(output, "PNG"));
+    QCOMPARE(image.size(), QSize(32, 32));
+}
+
+void tst_Thumbnailer::fails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("arguments");
+    // IN and OUT stand for the input and output files in the test's folder.
+    const QStringList usual = {"-s", "128", "IN", "OUT"};
+    QTest::newRow("missing-file") << "missing" << usual;
+    QTest::newRow("folder") << "folder" << usual;
+    QTest::newRow("pipe") << "pipe" << usual;
+    QTest::newRow("huge-sparse-file") << "huge" << usual;
+    QTest::newRow("no-size-option") << "level" << QStringList {"128", "IN", "OUT"};
+    QTest::newRow("other-option") << "level" << QStringList {"-x", "128", "IN", "OUT"};
+    QTest::newRow("size-no-number") << "level" << QStringList {"-s", "groß", "IN", "OUT"};
+    QTest::newRow("size-zero") << "level" << QStringList {"-s", "0", "IN", "OUT"};
+    QTest::newRow("size-negative") << "level" << QStringList {"-s", "-5", "IN", "OUT"};
+    QTest::newRow("no-output") << "level" << QStringList {"-s", "128", "IN"};
+    QTest::newRow("no-arguments") << "level" << QStringList {};
+    QTest::newRow("too-many") << "level" << QStringList {"-s", "128", "IN", "OUT", "OUT"};
+    QTest::newRow("output-in-missing-folder")
+            << "level" << QStringList {"-s", "128", "IN", "NO/OUT"};
+}
+
+void tst_Thumbnailer::fails()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("X.KVR");
+    const QString output = folder.filePath("thumbnail.png");
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(input));
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    else if (kind == "huge") {
+        writeFile(input, "4\r");
+        QVERIFY(QFile::resize(input, qint64(1) << 30));
+    } else if (kind == "level")
+        writeFile(input, "4\r\r\n");
+    for (QString &argument : arguments) {
+        if (argument == "IN")
+            argument = input;
+        else if (argument.endsWith("OUT"))
+            argument = folder.filePath(argument.replace("OUT", "thumbnail.png"));
+    }
+
+    const Watchdog watchdog("the thumbnailer on " + kind.toStdString(), std::chrono::seconds(10));
+    const Run run = thumbnailer(arguments);
+    QCOMPARE(run.status, 1);
+    QVERIFY(run.errors.startsWith("zizoravir-thumbnailer: "));
+    QVERIFY(run.errors.endsWith('\n'));
+    QVERIFY(!QFileInfo::exists(output));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             kind == "missing" ? QStringList {} : QStringList {"X.KVR"});
+}
+
+void tst_Thumbnailer::mimeType_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isLevel");
+    QTest::newRow("capitals") << "IRRGANG1.KVR" << true;
+    QTest::newRow("small-letters") << "irrgang1.kvr" << true;
+    QTest::newRow("mixed") << "Level.Kvr" << true;
+    QTest::newRow("level-list-is-none") << "DATEN.DAT" << false;
+    QTest::newRow("kvr-inside-the-name-is-none") << "X.KVR.BAK" << false;
+}
+
+void tst_Thumbnailer::mimeType()
+{
+    if (QByteArray(ZIZORAVIR_UPDATE_MIME_DATABASE).isEmpty())
+        QSKIP("update-mime-database not found (apt-get install shared-mime-info)");
+    QFETCH(QString, name);
+    QFETCH(bool, isLevel);
+    const QString share = mInstalled.filePath("usr/share");
+    if (!QFileInfo::exists(share + "/mime/mime.cache")) {
+        QVERIFY(mInstalled.isValid());
+        QProcess install;
+        install.start(ZIZORAVIR_CMAKE,
+                      {"--install", ZIZORAVIR_BUILD_DIR, "--prefix", mInstalled.filePath("usr"),
+                       "--component", "common"});
+        QVERIFY(install.waitForFinished(60000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+        QVERIFY(QFileInfo::exists(share + "/mime/packages/zizoravir.xml"));
+        QVERIFY(QFileInfo::exists(share + "/thumbnailers/zizoravir.thumbnailer"));
+        QProcess update;
+        update.start(ZIZORAVIR_UPDATE_MIME_DATABASE, {share + "/mime"});
+        QVERIFY(update.waitForFinished(60000));
+        QVERIFY2(update.exitCode() == 0, update.readAllStandardError().constData());
+        QVERIFY(QFileInfo::exists(share + "/mime/mime.cache"));
+        // The MIME database is read on first use, which comes after this.
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(share));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(mInstalled.filePath("nohome")));
+    }
+    const QString type =
+            QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
+    QCOMPARE(type == "application/x-kavro-level", isLevel);
+}
+
+QTEST_APPLESS_MAIN(tst_Thumbnailer)
+#include "tst_thumbnailer.moc"
