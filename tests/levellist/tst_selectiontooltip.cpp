@@ -1,5 +1,5 @@
 #include "levellist/selectionwindow.h"
-#include "picture/classiccolours.h"
+#include "picturetesting.h"
 #include "picture/levelpicture.h"
 #include "model/levelfile.h"
 #include "gridtesting.h"
@@ -69,14 +69,8 @@ void checkPicture(const QImage &picture, const std::vector<int> &walls)
     const int cellSize = picture::cellSizeFor(picture.width());
     QVERIFY(cellSize >= picture::SmallestCellSize);
     QCOMPARE(picture.width(), picture::fieldSide(cellSize));
-    for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
-        const QPoint centre =
-                picture::cellRect(model::RowOf(n), model::ColumnOf(n), cellSize).center();
-        const int entry = model::isStartCell(n) ? picture::StartColour
-                : grid.isWall(n)                ? picture::WallColour
-                                                : picture::EmptyColour;
-        QCOMPARE(QColor(picture.pixel(centre)), picture::classicColour(entry));
-    }
+    const QString wrong = firstWrongCell(picture, cellSize, grid);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 } // namespace

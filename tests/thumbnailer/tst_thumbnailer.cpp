@@ -1,8 +1,8 @@
 #include "files/inputfile.h"
 #include "model/levelfile.h"
-#include "picture/classiccolours.h"
 #include "picture/levelpicture.h"
 #include "gridtesting.h"
+#include "picturetesting.h"
 #include "testfiles.h"
 #include "watchdog.h"
 
@@ -119,15 +119,8 @@ void tst_Thumbnailer::drawsTheLevel()
     QCOMPARE(image.size(), QSize(picture::fieldSide(cellSize), picture::fieldSide(cellSize)));
     QVERIFY(image.width() <= size);
 
-    const model::LevelGrid grid = levelIn(level);
-    for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
-        const QPoint centre =
-                picture::cellRect(model::RowOf(n), model::ColumnOf(n), cellSize).center();
-        const int entry = model::isStartCell(n) ? picture::StartColour
-                : grid.isWall(n)                ? picture::WallColour
-                                                : picture::EmptyColour;
-        QCOMPARE(QColor(image.pixel(centre)), picture::classicColour(entry));
-    }
+    const QString wrong = testsupport::firstWrongCell(image, cellSize, levelIn(level));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_Thumbnailer::tinySize()
