@@ -179,6 +179,30 @@ private:
     QTimer mTimer;
 };
 
+/** Why windows' places cannot be tested here, with or without a window manager; empty if they can.
+ */
+QString placesUntestable(bool windowManager)
+{
+    if (QGuiApplication::platformName() == "wayland")
+        return QStringLiteral("Wayland places windows itself");
+    return windowManager ? noWindowManager() : QString();
+}
+
+/** What a placement test stands on: openbox when asked for, and a folder with the factory list. */
+struct Desktop
+{
+    WindowManager manager;
+    CurrentFolder folder;
+
+    bool setUp(bool windowManager)
+    {
+        if ((windowManager && !manager.start()) || !folder.isValid())
+            return false;
+        writeFile("DATEN.DAT", Factory);
+        return true;
+    }
+};
+
 } // namespace
 
 class tst_WindowChanges : public QObject
@@ -260,18 +284,10 @@ void tst_WindowChanges::windowsAtTheirPlaces()
 {
     QFETCH(bool, windowManager);
 
-    if (QGuiApplication::platformName() == "wayland")
-        QSKIP("Wayland places windows itself");
-    WindowManager manager;
-    if (windowManager) {
-        const QString missing = noWindowManager();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QVERIFY(manager.start());
-    }
-    CurrentFolder folder;
-    QVERIFY(folder.isValid());
-    writeFile("DATEN.DAT", Factory);
+    if (const QString why = placesUntestable(windowManager); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Desktop desktop;
+    QVERIFY(desktop.setUp(windowManager));
 
     Program program;
     program.editor.show();
@@ -335,18 +351,10 @@ void tst_WindowChanges::boxesStandOverTheirWindow()
     QFETCH(QString, window);
     QFETCH(bool, windowManager);
 
-    if (QGuiApplication::platformName() == "wayland")
-        QSKIP("Wayland places windows itself");
-    WindowManager manager;
-    if (windowManager) {
-        const QString missing = noWindowManager();
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QVERIFY(manager.start());
-    }
-    CurrentFolder folder;
-    QVERIFY(folder.isValid());
-    writeFile("DATEN.DAT", Factory);
+    if (const QString why = placesUntestable(windowManager); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    Desktop desktop;
+    QVERIFY(desktop.setUp(windowManager));
 
     ProgramWithBoxes program;
     editor::EditorWindow &editor = program.windows.editorWindow();
