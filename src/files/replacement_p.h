@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace files::detail {
+
+/**
+ * The new contents of a file while they are written: a private temporary file beside the target,
+ * which commit() puts in the target's place in one step, so that the target is at any moment the
+ * old file or the new one, complete. What was there is checked first: only a regular file, or
+ * nothing, is ever replaced. A replacement that is not committed leaves nothing behind.
+ *
+ * Each platform has its own half (replacement_unix.cpp, replacement_win.cpp).
+ */
+class Replacement
+{
+public:
+    explicit Replacement(const QString &name);
+    ~Replacement();
+    Replacement(const Replacement &) = delete;
+    Replacement &operator=(const Replacement &) = delete;
+
+    /** Whether the target may be replaced and the temporary file is ready for writing. */
+    bool isOpen() const;
+
+    /** Writes all of `data` straight to the file; false when the system took less. */
+    bool write(const char *data, qint64 size);
+
+    /**
+     * Syncs the new contents to disk, gives them what the system keeps of the old file, and puts
+     * them in the target's place, lastingly; false, with the old file untouched, on any failure.
+     */
+    bool commit();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace files::detail
