@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# Builds the Windows program and its installer on Debian, and tests them under Wine:
+#   scripts/windows.sh            everything: Qt (once), the program, the zip, the installer, the tests
+#   scripts/windows.sh -R NAME    as above, but only the Windows tests matching NAME (ctest -R)
+#   scripts/windows.sh --no-tests the program, the zip and the installer, without the tests
+# Leaves build-windows/Zizoravir.exe, build-windows/ZizorAvir-1.00-win64.zip and
+# build-windows/ZizorAvir-1.00-setup.exe.
+#
+# Qt for Windows is built from Debian's own source of the Linux Qt, static, with MinGW-w64. It
+# is kept in a cache outside the checkout (ZIZORAVIR_CACHE, default ~/.cache/zizoravir), under a
+# name made of Qt's version and a checksum of the build's options, so a clean clone reuses it.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+WIN_DIR="$ROOT/build-windows"
+CACHE_DIR="${ZIZORAVIR_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zizoravir}"
+TOOLCHAIN_DIR="$ROOT/cmake/windows"
+
+# MinGW-w64 builds for Windows; Debian's host Qt supplies moc, rcc and uic; dpkg-dev unpacks
+# Qt's source; Wine, its fonts and Xvfb run the tests; nsis makes the installer; zip the archive;
+# qt6-translations-l10n has Qt's German texts, which the program carries; python3-xlib drives
+# the program's window from the tests.
+ensure_packages "${BUILD_PACKAGES[@]}" qt6-base-dev-tools qt6-translations-l10n ninja-build perl \
+    dpkg-dev debian-archive-keyring g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+    wine wine64 fonts-wine xvfb xauth nsis zip python3 python3-xlib x11-utils file
+
+# The Windows Qt is the same release as the Linux one: its Debian source package and version.
+QT_SOURCE_VERSION=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+QT_CONFIGURE_OPTIONS=(-release -static -static-runtime -xplatform win32-g++ -qt-host-path /usr
+    -nomake examples -nomake tests -no-dbus -no-opengl -no-feature-tabletevent
+    -no-feature-network -no-feature-sql -no-feature-printsupport -no-feature-concurrent
+    -no-feature-xml -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -no-icu)
+QT_KEY=$( { printf '%s\n' "$QT_SOURCE_VERSION" "${QT_CONFIGURE_OPTIONS[@]}"
+            cat "$TOOLCHAIN_DIR/mingw64-toolchain.cmake"
+            x86_64-w64-mingw32-g++-posix --version | head -n 1; } | sha256sum | cut -c1-12)
+QT_PREFIX="$CACHE_DIR/qt-$QT_SOURCE_VERSION-win64-$QT_KEY"
+
+# The first deb line of the system's apt sources for Debian's main archive: its source packages
+# are fetched from the same place, with the same key, without changing the system's sources.
+debian_archive() {
+    local uri
+    uri=$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/*.sources 2>/dev/null \
+        | tr ' ' '\n' | grep -v -- '-security' | head -n 1 || true)
+    if [ -z "$uri" ]; then
+        uri=$(sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]\+\)\?\([^[:space:]]*\).*/\2/p' \
+            /etc/apt/sources.list 2>/dev/null | grep -v -- '-security' | head -n 1 || true)
+    fi
+    [ -n "$uri" ] || { echo "No Debian archive found in the apt sources" >&2; exit 1; }
+    printf '%s\n' "$uri"
+}
+
+# fetch_qt_source FOLDER: Debian's qt6-base source of QT_SOURCE_VERSION, unpacked in FOLDER.
+# apt checks the archive's signature and the files' SHA256 sums against the signed index;
+# dpkg-source checks them against the .dsc again while it unpacks and applies Debian's patches.
+fetch_qt_source() {
+    local folder=$1 codename
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    mkdir -p "$folder/apt/lists/partial"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $(debian_archive) $codename main" \
+        > "$folder/apt/sources.list"
+    local apt_options=(-o "Dir::Etc::SourceList=$folder/apt/sources.list" -o Dir::Etc::SourceParts=-
+        -o "Dir::State::Lists=$folder/apt/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
+        -o APT::Sandbox::User=root)
+    apt-get "${apt_options[@]}" -q update
+    (cd "$folder" && apt-get "${apt_options[@]}" -q source "qt6-base=$QT_SOURCE_VERSION")
+}
+
+build_qt() {
+    if [ -f "$QT_PREFIX/.complete" ]; then
+        echo "== Qt $QT_SOURCE_VERSION for Windows: cached in $QT_PREFIX"
+        return 0
+    fi
+    echo "== Qt $QT_SOURCE_VERSION for Windows: building it once into $QT_PREFIX"
+    local work="$QT_PREFIX.build"
+    rm -rf "$work" "$QT_PREFIX"
+    mkdir -p "$work"
+    fetch_qt_source "$work/src"
+    local source
+    source=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+    mkdir -p "$work/build"
+    (cd "$work/build" && "$source/configure" -prefix "$QT_PREFIX" "${QT_CONFIGURE_OPTIONS[@]}" \
+        -- -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_DIR/mingw64-toolchain.cmake" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -G Ninja)
+    cmake --build "$work/build" --parallel "$JOBS"
+    cmake --install "$work/build"
+    # Where the source came from, for the notice that goes with the program.
+    cp "$source/LICENSES/LGPL-3.0-only.txt" "$QT_PREFIX/LICENSE.LGPL3" 2>/dev/null \
+        || cp "$source/LICENSE.LGPL3" "$QT_PREFIX/LICENSE.LGPL3"
+    printf '%s\n' "$QT_SOURCE_VERSION" > "$QT_PREFIX/debian-source-version"
+    rm -rf "$work"
+    touch "$QT_PREFIX/.complete"
+}
+
+# The program, and with it the tests, cross-built against that Qt; warnings are errors.
+build_program() {
+    echo "== The program for Windows"
+    cmake -S "$ROOT" -B "$WIN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIZORAVIR_WERROR=ON \
+        -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_DIR/zizoravir-toolchain.cmake" \
+        -DZIZORAVIR_WINDOWS_QT="$QT_PREFIX" -DBUILD_TESTING="$BUILD_TESTS"
+    cmake --build "$WIN_DIR" --parallel "$JOBS"
+    x86_64-w64-mingw32-strip -o "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/bin/Zizoravir.exe"
+}
+
+# The zip and the installer, from the program, the licences and a note of Qt's source.
+package_program() {
+    echo "== The zip and the installer"
+    local stage="$WIN_DIR/package"
+    rm -rf "$stage"
+    mkdir -p "$stage/ZizorAvir-$VERSION"
+    local folder="$stage/ZizorAvir-$VERSION"
+    cp "$WIN_DIR/Zizoravir.exe" "$folder/Zizoravir.exe"
+    # Windows users read the texts with Notepad: CR LF line ends.
+    sed 's/$/\r/' "$ROOT/LICENSE" > "$folder/LICENSE.txt"
+    sed 's/$/\r/' "$QT_PREFIX/LICENSE.LGPL3" > "$folder/Qt-LICENSE.LGPL3.txt"
+    sed "s#@QT_SOURCE_VERSION@#$QT_SOURCE_VERSION#g; s#@QT_CONFIGURE_OPTIONS@#${QT_CONFIGURE_OPTIONS[*]}#; s/\$/\r/" \
+        "$ROOT/packaging/windows/Qt-Hinweis.txt.in" > "$folder/Qt-Hinweis.txt"
+    local zip="$WIN_DIR/ZizorAvir-$VERSION-win64.zip"
+    rm -f "$zip"
+    (cd "$stage" && TZ=UTC zip -q -X -9 -r "$zip" "ZizorAvir-$VERSION")
+
+    local size_kb
+    size_kb=$(( ($(stat -c %s "$folder/Zizoravir.exe") + 1023) / 1024 ))
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DPROGRAM="$folder/Zizoravir.exe" \
+        -DICON="$ROOT/packaging/icons/zizoravir.ico" -DLICENSE="$folder/LICENSE.txt" \
+        -DSIZE_KB="$size_kb" -DOUTFILE="$WIN_DIR/ZizorAvir-$VERSION-setup.exe" \
+        "$ROOT/packaging/windows/installer.nsi"
+    file "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/ZizorAvir-$VERSION-setup.exe"
+}
+
+STARTED_XVFB=
+STARTED_PREFIX=
+stop_wine_desktop() {
+    if [ -n "$STARTED_PREFIX" ]; then
+        WINEPREFIX="$STARTED_PREFIX" wineserver -k 2>/dev/null || true
+    fi
+    if [ -n "$STARTED_XVFB" ]; then
+        kill -TERM "$STARTED_XVFB" 2>/dev/null || true
+        wait "$STARTED_XVFB" 2>/dev/null || true
+    fi
+}
+
+# A display and a Windows of the tests' own: an Xvfb at 96 DPI on a free display number and a
+# fresh Wine prefix in build-windows/prefix, with Wine's fonts where Wine finds them.
+start_wine_desktop() {
+    local display=90
+    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+        display=$((display + 1))
+    done
+    Xvfb ":$display" -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
+    STARTED_XVFB=$!
+    trap stop_wine_desktop EXIT
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$display" WINEPREFIX="$WIN_DIR/prefix" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml="
+    rm -rf "$WINEPREFIX"
+    STARTED_PREFIX=$WINEPREFIX
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+}
+
+VERSION=1.00
+BUILD_TESTS=ON
+if [ "${1:-}" = --no-tests ]; then
+    BUILD_TESTS=OFF
+fi
+build_qt
+build_program
+package_program
+[ "$BUILD_TESTS" = OFF ] && exit 0
+
+echo "== The Windows tests under Wine"
+start_wine_desktop
+ctest --test-dir "$WIN_DIR" --output-on-failure --parallel "$JOBS" "$@"
