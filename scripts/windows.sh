@@ -129,7 +129,11 @@ package_program() {
 
 STARTED_XVFB=
 STARTED_PREFIX=
+MOUNTED_DRIVE=
 stop_wine_desktop() {
+    if [ -n "$MOUNTED_DRIVE" ]; then
+        umount "$MOUNTED_DRIVE" 2>/dev/null || true
+    fi
     if [ -n "$STARTED_PREFIX" ]; then
         WINEPREFIX="$STARTED_PREFIX" wineserver -k 2>/dev/null || true
     fi
@@ -160,6 +164,15 @@ start_wine_desktop() {
     wineboot -i >/dev/null 2>&1
     wineserver -w
     cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+
+    # A drive of 64 KiB, T:, for the full-disk test; only root may mount it, else that test skips.
+    local drive="$WIN_DIR/fulldrive"
+    mkdir -p "$drive"
+    if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k,mode=0777 tmpfs "$drive"; then
+        MOUNTED_DRIVE=$drive
+        ln -sfn "$drive" "$WINEPREFIX/dosdevices/t:"
+        export ZIZORAVIR_TEST_FULL_DRIVE=T:
+    fi
 }
 
 VERSION=1.00

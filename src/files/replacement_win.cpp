@@ -66,8 +66,9 @@ struct Replacement::Private
 {
     std::wstring target;
     std::wstring temporary;
-    // The old file's attributes, or INVALID_FILE_ATTRIBUTES for a new file.
+    // The old file's attributes, or INVALID_FILE_ATTRIBUTES for a new file, and its creation.
     DWORD oldAttributes = INVALID_FILE_ATTRIBUTES;
+    FILETIME oldCreation {};
     HANDLE file = INVALID_HANDLE_VALUE;
     bool committed = false;
 
@@ -95,12 +96,17 @@ Replacement::Replacement(const QString &name)
         return;
     const QString absolute = QFileInfo(name).absoluteFilePath();
     d->target = nativeName(absolute);
-    d->oldAttributes = ::GetFileAttributesW(d->target.c_str());
-    if (d->oldAttributes == INVALID_FILE_ATTRIBUTES) {
+    WIN32_FILE_ATTRIBUTE_DATA old {};
+    if (!::GetFileAttributesExW(d->target.c_str(), GetFileExInfoStandard, &old)) {
         if (::GetLastError() != ERROR_FILE_NOT_FOUND)
             return; // a missing folder, a name the system refuses
-    } else if (d->oldAttributes
-               & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) {
+    } else {
+        d->oldAttributes = old.dwFileAttributes;
+        d->oldCreation = old.ftCreationTime;
+    }
+    if (d->oldAttributes != INVALID_FILE_ATTRIBUTES
+        && (d->oldAttributes
+            & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY))) {
         // Only a file is replaced, and one the user made read-only stays as it is.
         return;
     }
@@ -150,8 +156,11 @@ bool Replacement::commit()
 {
     if (d->file == INVALID_HANDLE_VALUE)
         return false;
-    // The data reaches the disk before the old file goes.
-    const bool flushed = ::FlushFileBuffers(d->file);
+    // The file was made when the old one was, whichever way the system replaces it; and the
+    // data reaches the disk before the old file goes.
+    const bool dated = d->oldAttributes == INVALID_FILE_ATTRIBUTES
+            || ::SetFileTime(d->file, &d->oldCreation, nullptr, nullptr);
+    const bool flushed = dated && ::FlushFileBuffers(d->file);
     ::CloseHandle(d->file);
     d->file = INVALID_HANDLE_VALUE;
     if (!flushed || !d->putInPlace())
