@@ -4,8 +4,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR="$ROOT/build"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# Packages needed to build the program.
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev)
+# Packages needed to build the program; it carries Qt's German texts for systems without them.
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n)
 
 missing_packages() {
     local package

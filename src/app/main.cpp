@@ -1,3 +1,4 @@
+#include "platformstart.h"
 #include "program.h"
 #include "qttranslation.h"
 #include "editor/filechooser.h"
@@ -11,21 +12,19 @@
 
 int main(int argc, char *argv[])
 {
-    // Windows open at fixed places, which a native Wayland session ignores: where an X server
-    // is at hand (XWayland included) and nobody chose a platform, use it.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    app::prepareWindowSystem();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
-    // Qt's own texts too (the file dialog's context menus and messages) are German.
+    // Qt's own texts too (key names such as "Strg" in the menus, the file dialog's context menus
+    // and messages) are German.
     app::installGermanQtTexts(app);
     // Qt's file dialog notes its history and view in the user's settings at every use; the
     // program writes nothing but levels and DATEN.DAT, so those notes end with the run.
     const editor::TemporaryQtSettings qtSettings;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zizoravir.png")));
-    QApplication::setDesktopFileName(QStringLiteral("org.example.zizoravir"));
+    app::introduceToDesktop();
 
     ui::MessageBoxPrompter prompter;
     std::unique_ptr<app::Program> program;

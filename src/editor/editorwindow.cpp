@@ -25,7 +25,7 @@ EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent, ui::FixedWindowFlags)
     , mPrompter(prompter.forWindow(this))
     , mEndProgram([] { QCoreApplication::exit(0); })
-    , mFileDialog(std::make_unique<DialogFileChooser>(this))
+    , mFileDialog(createFileChooser(this))
     , mProcessLauncher(std::make_unique<ProcessLauncher>())
     , mFileCommands(
               std::make_unique<FileCommands>(*mPrompter, mGrid, *mFileDialog, *mProcessLauncher))

@@ -16,7 +16,7 @@ class Prompter;
 
 namespace editor {
 
-class DialogFileChooser;
+class FileChooser;
 class FileCommands;
 class GridView;
 class HiddenTextBox;
@@ -89,7 +89,7 @@ private:
     std::function<void()> mEndProgram;
     std::function<void()> mShowSettings;
 
-    std::unique_ptr<DialogFileChooser> mFileDialog;
+    std::unique_ptr<FileChooser> mFileDialog;
     std::unique_ptr<ProcessLauncher> mProcessLauncher;
     std::unique_ptr<FileCommands> mFileCommands;
 };

@@ -130,6 +130,28 @@ void fitColumns(QTreeView *view)
         header->resizeSection(column, std::max(header->sectionSizeHint(column), entries[column]));
 }
 
+/**
+ * What both dialogs ask and show: a name that does not exist comes back, no default suffix, one
+ * filter, the start folder, the title, the name's label and the two buttons.
+ */
+void setUpLevelQuestion(QFileDialog &dialog, QFileDialog::AcceptMode mode, const QString &folder)
+{
+    dialog.setAcceptMode(mode);
+    // AnyFile in the open dialog too, so that a name that does not exist comes back and the
+    // program can say so.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString());
+    dialog.setNameFilter(LevelFilter);
+    dialog.setDirectory(folder);
+
+    const bool saving = mode == QFileDialog::AcceptSave;
+    dialog.setWindowTitle(saving ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+    dialog.setLabelText(QFileDialog::Accept,
+                        saving ? QStringLiteral("Speichern") : QStringLiteral("Öffnen"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+}
+
 } // namespace
 
 std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
@@ -144,22 +166,9 @@ std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::Acce
     dialog->setViewMode(QFileDialog::Detail);
     if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
         fitColumns(view);
-    dialog->setAcceptMode(mode);
-    // AnyFile in the open dialog too, so that a name that does not exist comes back and the
-    // program can say so.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(QString());
-    dialog->setNameFilter(LevelFilter);
-    dialog->setDirectory(folder);
-
-    const bool saving = mode == QFileDialog::AcceptSave;
-    dialog->setWindowTitle(saving ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen"));
+    setUpLevelQuestion(*dialog, mode, folder);
     dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
-    dialog->setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
     dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-    dialog->setLabelText(QFileDialog::Accept,
-                         saving ? QStringLiteral("Speichern") : QStringLiteral("Öffnen"));
-    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
 
     const struct
     {
@@ -184,13 +193,20 @@ TemporaryQtSettings::TemporaryQtSettings()
 {
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, path());
+    // The first call notes which of the notes outside the folder were there before.
+    removeSystemNotes();
+}
+
+TemporaryQtSettings::~TemporaryQtSettings()
+{
+    removeSystemNotes();
 }
 
 QString TemporaryQtSettings::path() const
 {
     // Should no temporary folder have been made, a file stands in for it: nothing can be
     // written below a file.
-    return mFolder.isValid() ? mFolder.path() : QStringLiteral("/dev/null");
+    return mFolder.isValid() ? mFolder.path() : nowhere();
 }
 
 DialogFileChooser::DialogFileChooser(QWidget *parent)
@@ -215,10 +231,12 @@ std::optional<QString> DialogFileChooser::ask(QFileDialog::AcceptMode mode)
     QString folder = mFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::currentPath();
-    const std::unique_ptr<QFileDialog> dialog = createFileDialog(mParent, mode, folder);
-    if (dialog->exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList names = dialog->selectedFiles();
+    std::unique_ptr<QFileDialog> dialog = createFileDialog(mParent, mode, folder);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QStringList names = accepted ? dialog->selectedFiles() : QStringList();
+    // Qt's dialog writes its notes when it goes; those outside the temporary folder go at once.
+    dialog.reset();
+    TemporaryQtSettings::removeSystemNotes();
     if (names.isEmpty() || names.constFirst().isEmpty())
         return std::nullopt;
     mFolder = QFileInfo(names.constFirst()).absolutePath();

@@ -33,8 +33,8 @@ public:
 };
 
 /**
- * Qt's own file dialog, the same on every platform, with German texts. It starts in the
- * current folder, and after a name has come back in that name's folder.
+ * Qt's own file dialog (createFileDialog), with German texts. It starts in the current folder,
+ * and after a name has come back in that name's folder.
  */
 class DialogFileChooser : public FileChooser
 {
@@ -52,13 +52,21 @@ private:
 };
 
 /**
- * Builds the dialog DialogFileChooser shows: only the program asks questions (no overwrite
- * question, a name that does not exist comes back), no suffix is added, one filter, nothing
- * pre-filled, German labels, tooltips, column titles, sizes and dates whatever the system's
- * language, and columns wide enough for their titles and a level's entry.
+ * Builds Qt's own file dialog, which DialogFileChooser shows: only the program asks
+ * questions (no overwrite question, a name that does not exist comes back), no suffix is added, one
+ * filter, nothing pre-filled, German labels, tooltips, column titles, sizes and dates whatever the
+ * system's language, and columns wide enough for their titles and a level's entry.
  */
 std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                               const QString &folder);
+
+/**
+ * The file chooser the editor asks: on Windows the system's own dialog (SystemFileChooser), as
+ * Windows users know it, unless the application asks for Qt's dialogs
+ * (Qt::AA_DontUseNativeDialogs), as tests do; elsewhere DialogFileChooser, since the platforms'
+ * dialogs there list *.KVR case-sensitively and never return a missing file.
+ */
+std::unique_ptr<FileChooser> createFileChooser(QWidget *parent);
 
 /**
  * While it lives, Qt's own user settings go to a temporary folder: its file dialog notes its
@@ -69,13 +77,25 @@ class TemporaryQtSettings
 {
 public:
     TemporaryQtSettings();
+    ~TemporaryQtSettings();
     TemporaryQtSettings(const TemporaryQtSettings &) = delete;
     TemporaryQtSettings &operator=(const TemporaryQtSettings &) = delete;
 
     /** The folder Qt's user settings now go to. */
     QString path() const;
 
+    /**
+     * Removes the notes no folder can take: on Windows Qt keeps them in the registry, under
+     * HKEY_CURRENT_USER\Software\QtProject, which goes unless it was there when the first
+     * TemporaryQtSettings was made. Elsewhere there are none. The destructor calls it, and
+     * DialogFileChooser after each dialog, so that a run that ends in a crash leaves none either.
+     */
+    static void removeSystemNotes();
+
 private:
+    /** A path below which nothing can be written. */
+    static QString nowhere();
+
     QTemporaryDir mFolder;
 };
 

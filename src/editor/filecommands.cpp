@@ -9,6 +9,8 @@
 #include "model/levelgrid.h"
 #include "ui/prompter.h"
 
+#include <QDir>
+
 #include <filesystem>
 #include <system_error>
 
@@ -59,7 +61,7 @@ void FileCommands::saveLevel()
         const bool exists = fs::exists(fs::symlink_status(toFsPath(*name), ec));
         if (exists
             && !mPrompter.askYesNo(ErrorTitle,
-                                   QStringLiteral("Die Datei ") + *name
+                                   QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
                                            + QStringLiteral(" ist bereits vorhanden. Wollen sie "
                                                             "diese Datei überschreiben?")))
             continue;
@@ -71,7 +73,7 @@ void FileCommands::saveLevel()
         // file is replaced, never a folder, a device or a pipe of that name.
         if (!files::replaceFile(*name, model::WriteLevel(mGrid))) {
             mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + *name
+                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
                                      + QStringLiteral(" konnte nicht gespeichert werden."));
         }
         return;
@@ -91,7 +93,7 @@ void FileCommands::loadLevel()
         files::InputFile file(*name);
         if (file.state() == files::InputFile::State::NotAFile) {
             mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + *name
+                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
                                      + QStringLiteral(" wurde nicht gefunden. Wählen sie bitte "
                                                       "eine andere aus."));
             continue;
@@ -102,7 +104,7 @@ void FileCommands::loadLevel()
         }
         if (!file.isOpen()) {
             mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + *name
+                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
                                      + QStringLiteral(" konnte nicht gelesen werden."));
             continue;
         }

@@ -10,7 +10,7 @@ QString startupErrorText(const std::error_code &error)
 {
     return QStringLiteral("Error: %1 !  %2 .")
             .arg(error.value())
-            .arg(QString::fromLocal8Bit(error.message()));
+            .arg(systemErrorDescription(error));
 }
 
 bool runStartup(ui::Prompter &prompter, const std::function<void()> &steps)
@@ -22,10 +22,10 @@ bool runStartup(ui::Prompter &prompter, const std::function<void()> &steps)
     } catch (const std::system_error &failure) {
         error = failure.code();
     } catch (const std::bad_alloc &) {
-        error = std::make_error_code(std::errc::not_enough_memory);
+        error = outOfMemoryError();
     } catch (const std::exception &) {
         // Nothing more precise is known; the description still comes from the system.
-        error = std::make_error_code(std::errc::state_not_recoverable);
+        error = unexplainedError();
     }
     prompter.inform(QStringLiteral("Error"), startupErrorText(error));
     return false;

@@ -11,9 +11,14 @@ class QWidget;
 
 namespace ui {
 
-/** A fixed window with a close box and neither minimise nor maximise button. */
+/**
+ * A fixed window with a close box and neither minimise nor maximise button. On Windows a fixed
+ * size alone keeps the sizing frame; the dialog hint gives the single fixed border instead (other
+ * platforms ignore it).
+ */
 constexpr Qt::WindowFlags FixedWindowFlags = Qt::Window | Qt::CustomizeWindowHint
-        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint;
 
 /**
  * A label with a single border that shows its text as plain text from the top-left corner and
