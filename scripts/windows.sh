@@ -94,6 +94,11 @@ build_qt() {
 # The program, and with it the tests, cross-built against that Qt; warnings are errors.
 build_program() {
     echo "== The program for Windows"
+    # A build made against another Qt starts afresh: CMake would keep finding the old one.
+    if [ -f "$WIN_DIR/CMakeCache.txt" ] \
+        && ! grep -qxF "Qt6_DIR:PATH=$QT_PREFIX/lib/cmake/Qt6" "$WIN_DIR/CMakeCache.txt"; then
+        rm -rf "$WIN_DIR/CMakeCache.txt" "$WIN_DIR/CMakeFiles"
+    fi
     cmake -S "$ROOT" -B "$WIN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIZORAVIR_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_DIR/zizoravir-toolchain.cmake" \
         -DZIZORAVIR_WINDOWS_QT="$QT_PREFIX" -DBUILD_TESTING="$BUILD_TESTS"
@@ -157,9 +162,14 @@ start_wine_desktop() {
         [ -e "/tmp/.X11-unix/X$display" ] && break
         sleep 0.1
     done
+    # Wine links the prefix's Desktop and Documents into HOME: a home of the tests' own, so that
+    # no dialog under test browses, or writes into, the real one.
     export DISPLAY=":$display" WINEPREFIX="$WIN_DIR/prefix" WINEDEBUG=-all \
-        WINEDLLOVERRIDES="mscoree,mshtml="
-    rm -rf "$WINEPREFIX"
+        WINEDLLOVERRIDES="mscoree,mshtml=" HOME="$WIN_DIR/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" \
+        XDG_DATA_HOME="$HOME/.local/share"
+    rm -rf "$WINEPREFIX" "$HOME"
+    mkdir -p "$HOME"
     STARTED_PREFIX=$WINEPREFIX
     wineboot -i >/dev/null 2>&1
     wineserver -w
@@ -179,6 +189,7 @@ VERSION=1.00
 BUILD_TESTS=ON
 if [ "${1:-}" = --no-tests ]; then
     BUILD_TESTS=OFF
+    shift
 fi
 build_qt
 build_program
