@@ -172,6 +172,9 @@ start_wine_desktop() {
     mkdir -p "$HOME"
     STARTED_PREFIX=$WINEPREFIX
     wineboot -i >/dev/null 2>&1
+    # There is no window manager on this display: Wine need not wait for one each time a window
+    # is hidden (two seconds each, minutes over the suite).
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
     cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 

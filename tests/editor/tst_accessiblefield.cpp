@@ -379,7 +379,8 @@ void tst_AccessibleField::namesFollowChanges()
 void tst_AccessibleField::namesAreAnnounced_data()
 {
     if (!QAccessible::isActive())
-        QSKIP("Changes are announced only while assistive technology listens: see the _atspi run");
+        QSKIP("Changes are announced only while assistive technology listens (on Linux: the "
+              "_atspi run)");
     namesFollowChanges_data();
 }
 

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -50,7 +51,7 @@ struct Editor
     QLineEdit *textBox() const { return window.findChild<QLineEdit *>("Text1"); }
     QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(name); }
     editor::GridView *field() const { return window.findChild<editor::GridView *>("Shapes"); }
-    QAction *action(const char *name) const { return window.findChild<QAction *>(name); }
+    QAction *action(const QString &name) const { return window.findChild<QAction *>(name); }
     QImage picture() const { return client()->grab().toImage(); }
 };
 
@@ -200,6 +201,9 @@ void tst_EditorWindow::menuDesign()
 
 void tst_EditorWindow::menuTitlesAllVisible()
 {
+    if (QGuiApplication::platformName() == "offscreen" && QSysInfo::productType() == "windows")
+        QSKIP("Qt's offscreen platform on Windows has no system font (it draws with FreeType from "
+              "the fonts folder): the _x11 run checks the menu in Windows' own font");
     Editor editor;
     QVERIFY(editor.show());
     QMenuBar *bar = editor.window.menuBar();
@@ -459,7 +463,7 @@ void tst_EditorWindow::helpAndAbout()
     QVERIFY(editor.show());
     QTRY_COMPARE(QApplication::focusWidget(), editor.textBox());
     if (!action.isEmpty())
-        editor.action(qPrintable(action))->trigger();
+        editor.action(action)->trigger();
     else
         QTest::keySequence(editor.textBox(), shortcut);
 
@@ -669,7 +673,13 @@ void tst_EditorWindow::startupFailureIsShown()
     ScriptedPrompter outOfMemory;
     QVERIFY(!editor::runStartup(outOfMemory, [] { throw std::bad_alloc(); }));
     QCOMPARE(outOfMemory.prompts.size(), 1);
-    QVERIFY(outOfMemory.prompts.first().text.startsWith(QString("Error: %1 !  ").arg(ENOMEM)));
+#ifdef Q_OS_WIN
+    const int outOfMemoryNumber = 8; // Windows' own ERROR_NOT_ENOUGH_MEMORY
+#else
+    const int outOfMemoryNumber = ENOMEM;
+#endif
+    QVERIFY(outOfMemory.prompts.first().text.startsWith(
+            QString("Error: %1 !  ").arg(outOfMemoryNumber)));
 }
 
 void tst_EditorWindow::startupSuccessShowsNothing()

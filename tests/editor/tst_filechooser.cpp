@@ -1,3 +1,5 @@
+#include "tst_filechooser.h"
+
 #include "editor/filechooser.h"
 #include "editor/filecommands.h"
 #include "editor/launcher.h"
@@ -28,7 +30,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <locale.h>
 #include <memory>
 #include <optional>
 
@@ -171,7 +172,8 @@ DialogUser::Step lookAtListed(const QString &name, std::function<void(QFileDialo
 const QByteArray LevelBytes = QByteArray("12\r").repeated(251) + "\n";
 const QDateTime LevelTime(QDate(2026, 12, 20), QTime(6, 22, 1));
 
-/** RAUM1.KVR, changed at LevelTime, and the folder Ordner, in `folder`. */
+} // namespace
+
 void writeLevelFolder(const QString &folder)
 {
     testsupport::writeFile(QDir(folder).filePath("RAUM1.KVR"), LevelBytes);
@@ -181,11 +183,7 @@ void writeLevelFolder(const QString &folder)
     QVERIFY(QDir(folder).mkpath("Ordner"));
 }
 
-// A second start of this test program, with another home or language, that uses the dialog
-// once as the program does and prints what it showed.
-constexpr char UseDialogOnce[] = "--use-dialog-once";
-constexpr char ProgramSettings[] = "program-settings";
-constexpr char QtSettings[] = "qt-settings";
+namespace {
 
 /**
  * Asks for a name to open in the current folder, which writeLevelFolder filled. Prints the
@@ -218,120 +216,7 @@ int useDialogOnce(bool programSettings)
     return user.allStepsDone() && user.unexpected == 0 ? 0 : 1;
 }
 
-/** What one start with UseDialogOnce printed, and how it ended. */
-struct DialogRun
-{
-    bool finished = false;
-    int exitCode = -1;
-    QStringList shown;
-    QString errors;
-};
-
-DialogRun runUseDialogOnce(const QString &folder, const char *settings,
-                           const QProcessEnvironment &environment)
-{
-    QProcess program;
-    program.setWorkingDirectory(folder);
-    program.setProcessEnvironment(environment);
-    program.start(QCoreApplication::applicationFilePath(), {UseDialogOnce, settings});
-    DialogRun run;
-    run.finished = program.waitForFinished(60000);
-    if (!run.finished)
-        program.kill();
-    program.waitForFinished();
-    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.shown = QString::fromUtf8(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.errors = QString::fromUtf8(program.readAllStandardError());
-    return run;
-}
-
-/** This environment with `home` for a home whose folders have their usual places in it. */
-QProcessEnvironment withHome(const QString &home)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        environment.remove(name);
-    environment.insert("HOME", home);
-    return environment;
-}
-
-/** Every file and folder below `folder`: a file with its size and the time it last changed. */
-QStringList listing(const QString &folder)
-{
-    QStringList entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo entry(it.next());
-        const QString name = QDir(folder).relativeFilePath(entry.filePath());
-        entries << (entry.isDir() ? name + '/'
-                                  : QStringLiteral("%1\t%2 bytes\t%3")
-                                            .arg(name)
-                                            .arg(entry.size())
-                                            .arg(entry.lastModified().toString(Qt::ISODateWithMs)));
-    }
-    entries.sort();
-    return entries;
-}
-
-/** The names of the entries that are in one listing and not the other. */
-QStringList changedNames(const QStringList &before, const QStringList &after)
-{
-    QStringList names;
-    for (const QString &entry : before + after) {
-        if (before.contains(entry) != after.contains(entry))
-            names << entry.section('\t', 0, 0);
-    }
-    names.removeDuplicates();
-    names.sort();
-    return names;
-}
-
-bool localeInstalled(const QString &name)
-{
-    const locale_t found = newlocale(LC_ALL_MASK, qPrintable(name), locale_t(nullptr));
-    if (found)
-        freelocale(found);
-    return found;
-}
-
 } // namespace
-
-class tst_FileChooser : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
-    void runsInAHomeOfItsOwn();
-    void dialogDesign_data();
-    void dialogDesign();
-    void shownDialogIsGerman_data();
-    void shownDialogIsGerman();
-    void returnsTypedNames_data();
-    void returnsTypedNames();
-    void cancelReturnsNothing_data();
-    void cancelReturnsNothing();
-    void listsLevelFilesOfAnyCase();
-    void nextDialogStartsWhereLastNameWas();
-    void typedPatternShowsDialogAgain();
-    void columnsReadInFull_data();
-    void columnsReadInFull();
-    void listIsGermanWhateverTheLanguage_data();
-    void listIsGermanWhateverTheLanguage();
-    void homeStaysAsItWas_data();
-    void homeStaysAsItWas();
-
-private:
-    QString at(const QString &name) const { return QDir(mFolder->path()).filePath(name); }
-
-    std::unique_ptr<editor::TemporaryQtSettings> mQtSettings;
-    std::unique_ptr<testsupport::CurrentFolder> mFolder;
-};
 
 void tst_FileChooser::initTestCase()
 {
@@ -349,32 +234,6 @@ void tst_FileChooser::init()
 void tst_FileChooser::cleanup()
 {
     mFolder.reset();
-}
-
-void tst_FileChooser::runsInAHomeOfItsOwn()
-{
-    // CTest sets one of these for the tests it starts, in an interactive or a dashboard run.
-    if (qEnvironmentVariableIsEmpty("CTEST_INTERACTIVE_DEBUG_MODE")
-        && qEnvironmentVariableIsEmpty("DASHBOARD_TEST_FROM_CTEST"))
-        QSKIP("Not started by CTest: the home is the one of whoever started it");
-    const QString home = qEnvironmentVariable("HOME");
-    QVERIFY2(home.startsWith(QCoreApplication::applicationDirPath() + "/home/"), qPrintable(home));
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
-        const QString folder = qEnvironmentVariable(name);
-        QVERIFY2(folder.startsWith(home + '/') && QFileInfo(folder).isDir(),
-                 qPrintable(QStringLiteral("%1=%2").arg(name, folder)));
-    }
-    // Qt takes a runtime folder only if nobody else may enter it.
-    QCOMPARE(QFileInfo(qEnvironmentVariable("XDG_RUNTIME_DIR")).permissions(),
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-                     | QFile::WriteUser | QFile::ExeUser);
-    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-             qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    // Each run starts in an empty home.
-    QCOMPARE(listing(home),
-             QStringList({".cache/", ".config/", ".local/", ".local/share/", ".local/state/",
-                          "runtime/"}));
 }
 
 void tst_FileChooser::dialogDesign_data()
@@ -625,64 +484,6 @@ void tst_FileChooser::columnsReadInFull()
     QCOMPARE_LE(listWidth, shownWidth);
 }
 
-void tst_FileChooser::listIsGermanWhateverTheLanguage_data()
-{
-    QTest::addColumn<QString>("language");
-    QTest::newRow("C") << "C.UTF-8";
-    QTest::newRow("English") << "en_US.UTF-8";
-    QTest::newRow("German") << "de_DE.UTF-8";
-}
-
-void tst_FileChooser::listIsGermanWhateverTheLanguage()
-{
-    QFETCH(QString, language);
-    if (!localeInstalled(language))
-        QSKIP(qPrintable(language + " is not installed here (locale-gen " + language + ")"));
-    writeLevelFolder(mFolder->path());
-    const QTemporaryDir home;
-    QVERIFY(home.isValid());
-
-    QProcessEnvironment environment = withHome(home.path());
-    environment.remove("LANGUAGE");
-    environment.insert("LANG", language);
-    environment.insert("LC_ALL", language);
-    const DialogRun run = runUseDialogOnce(mFolder->path(), ProgramSettings, environment);
-
-    QVERIFY2(run.finished, qPrintable(run.errors));
-    QCOMPARE(run.shown,
-             QStringList({"Name", "Größe", "Typ", "Änderungsdatum", "754 Bytes", "20.12.26 06:22",
-                          at("Ordner/NEU.KVR")}));
-    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
-}
-
-void tst_FileChooser::homeStaysAsItWas_data()
-{
-    QTest::addColumn<QString>("settings");
-    QTest::addColumn<QStringList>("written");
-    QTest::newRow("the program's settings") << ProgramSettings << QStringList();
-    // Proof that the listing sees what Qt's dialog writes by itself.
-    QTest::newRow("Qt's settings") << QtSettings << QStringList({".config/QtProject.conf"});
-}
-
-void tst_FileChooser::homeStaysAsItWas()
-{
-    QFETCH(QString, settings);
-    QFETCH(QStringList, written);
-    writeLevelFolder(mFolder->path());
-    const QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QVERIFY(QDir(home.path()).mkdir(".config"));
-    const QStringList before = listing(home.path());
-
-    const DialogRun run =
-            runUseDialogOnce(mFolder->path(), qPrintable(settings), withHome(home.path()));
-
-    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.errors));
-    // The user went into a folder and chose a name there: the dialog had something to note.
-    QCOMPARE(run.shown.value(run.shown.size() - 1), at("Ordner/NEU.KVR"));
-    QCOMPARE(changedNames(before, listing(home.path())), written);
-}
-
 // The tests start this program again to see the dialog under another home or language.
 int main(int argc, char *argv[])
 {
@@ -695,5 +496,3 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-
-#include "tst_filechooser.moc"

@@ -1,14 +1,14 @@
+#include "tst_filecommands.h"
+
 #include "editor/editorwindow.h"
 #include "editor/filechooser.h"
 #include "editor/filecommands.h"
 #include "editor/gridview.h"
 #include "editor/launcher.h"
 #include "model/levelfile.h"
-#include "fulldisk.h"
 #include "gridtesting.h"
 #include "messages.h"
 #include "obstacles.h"
-#include "privileges.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
@@ -41,24 +41,6 @@ using testsupport::WrongExtension;
 
 namespace {
 
-/** The file commands on a grid of their own, answered by scripts. */
-struct Commands
-{
-    ScriptedPrompter prompter;
-    ScriptedChooser chooser;
-    ScriptedLauncher launcher;
-    model::LevelGrid grid;
-    editor::FileCommands commands {prompter, grid, chooser, launcher};
-    int redraws = 0;
-    int endings = 0;
-
-    Commands()
-    {
-        commands.setRedrawGrid([this] { ++redraws; });
-        commands.setEndProgram([this] { ++endings; });
-    }
-};
-
 /** A started editor window whose file commands are answered by scripts. */
 struct Editor
 {
@@ -83,7 +65,8 @@ struct Editor
 /** The folder each test starts in, made afresh for it; known before, for the tables. */
 QString gWorkFolder;
 
-/** A path in the test's current folder, as the dialog returns it: absolute. */
+} // namespace
+
 QString at(const QString &name)
 {
     return gWorkFolder + QLatin1Char('/') + name;
@@ -102,46 +85,6 @@ QStringList entries()
     return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                      QDir::Name);
 }
-
-const QByteArray SavedLevel("4\r21\r400\r\r\n");
-
-} // namespace
-
-class tst_FileCommands : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
-    void cancelAtFirstTry_data();
-    void cancelAtFirstTry();
-
-    void saveWritesLevel();
-    void saveLoops_data();
-    void saveLoops();
-    void failedSaveKeepsOldFile_data();
-    void failedSaveKeepsOldFile();
-    void fullDiskKeepsOldFile();
-
-    void loadReadsLevel();
-    void loadLoops_data();
-    void loadLoops();
-    void unreadableFileKeepsLevel();
-    void loadThenSaveUnderSameName();
-    void loadingEmptyFileShowsEmptyField();
-
-    void menuRunsCommands_data();
-    void menuRunsCommands();
-    void newCommand_data();
-    void newCommand();
-
-private:
-    QTemporaryDir mBase;
-    std::unique_ptr<testsupport::EnteredFolder> mInWork;
-};
 
 void tst_FileCommands::initTestCase()
 {
@@ -246,10 +189,15 @@ void tst_FileCommands::saveLoops_data()
     QTest::newRow("pattern names ask again without a message")
             << none << QStringList({at("*.KVR"), at("RAUM?.KVR"), at("RAUM.KVR")}) << QList<bool>()
             << QList<Prompt>() << 3 << QStringList({"RAUM.KVR"});
+#ifdef Q_OS_WIN
+    // Windows takes no < or > in a name; an entity is markup as well.
+    const QString markup = "&lt;b&gt;x.KVR";
+#else
+    const QString markup = "<b>x.KVR";
+#endif
     QTest::newRow("markup in a name is shown as it is")
-            << QStringList({"<b>x.KVR"}) << QStringList({at("<b>x.KVR"), Cancel})
-            << QList<bool>({false}) << QList<Prompt>({overwriteQuestion(at("<b>x.KVR"))}) << 2
-            << none;
+            << QStringList({markup}) << QStringList({at(markup), Cancel}) << QList<bool>({false})
+            << QList<Prompt>({overwriteQuestion(at(markup))}) << 2 << none;
 }
 
 void tst_FileCommands::saveLoops()
@@ -289,17 +237,17 @@ void tst_FileCommands::failedSaveKeepsOldFile_data()
     QTest::addColumn<QString>("situation");
     QTest::newRow("folder of that name") << "folder";
     QTest::newRow("missing folder") << "missing folder";
-    QTest::newRow("read-only file") << "read-only";
-    QTest::newRow("pipe of that name") << "fifo";
-    QTest::newRow("device of that name") << "device";
 }
 
 void tst_FileCommands::failedSaveKeepsOldFile()
 {
     QFETCH(QString, situation);
+    checkFailedSave(situation);
+}
 
+void tst_FileCommands::checkFailedSave(const QString &situation)
+{
     Commands c;
-    testsupport::ObeyFilePermissions permissions;
     const std::optional<QString> name = testsupport::makeObstacle(situation, at("RAUM.KVR"));
     if (!name)
         QSKIP(testsupport::CannotMakeObstacle);
@@ -329,27 +277,6 @@ void tst_FileCommands::failedSaveKeepsOldFile()
     QCOMPARE(QFileInfo(at("RAUM.KVR")).isFile(), what.isFile());
 }
 
-void tst_FileCommands::fullDiskKeepsOldFile()
-{
-    testsupport::FullDisk disk(at("disk"));
-    if (!disk.mounted())
-        QSKIP(testsupport::CannotMountDisk);
-    const QString name = at("disk/RAUM.KVR");
-    testsupport::writeFile(name, SavedLevel);
-    QVERIFY(disk.fill());
-
-    Commands c;
-    c.grid.FillAll(); // 1,488 bytes, more than is left
-    c.chooser.answer({name});
-    c.prompter.answer({true});
-    c.commands.saveLevel();
-
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(name), notSaved(name)}));
-    QCOMPARE(contentsOf(name), SavedLevel);
-    QCOMPARE(QDir(at("disk")).entryList(QDir::Files | QDir::Hidden),
-             QStringList({"filler", "RAUM.KVR"}));
-}
-
 void tst_FileCommands::loadReadsLevel()
 {
     testsupport::writeFile("RAUM.KVR", "400\r4\r21\r\r\n");
@@ -374,7 +301,8 @@ void tst_FileCommands::loadLoops_data()
     QTest::addColumn<int>("asks");
     QTest::addColumn<bool>("loaded");
 
-    // The folder holds RAUM.KVR (walls 4, 21, 400), raum.kvr, level and the folder ORDNER.KVR.
+    // The folder holds RAUM.KVR (walls 4, 21, 400), raum.kvr, level, the folder ORDNER.KVR and,
+    // on Unix systems, the pipe PIPE.KVR.
     QTest::newRow("missing file, then cancel")
             << QStringList({at("FEHLT.KVR"), Cancel}) << QList<Prompt>({notFound(at("FEHLT.KVR"))})
             << 2 << false;
@@ -391,9 +319,11 @@ void tst_FileCommands::loadLoops_data()
     QTest::newRow("a folder is no level file")
             << QStringList({at("ORDNER.KVR"), Cancel})
             << QList<Prompt>({notFound(at("ORDNER.KVR"))}) << 2 << false;
+#ifdef Q_OS_UNIX
     QTest::newRow("a pipe is no level file")
             << QStringList({at("PIPE.KVR"), Cancel}) << QList<Prompt>({notFound(at("PIPE.KVR"))})
             << 2 << false;
+#endif
     QTest::newRow("pattern names ask again without a message")
             << QStringList({at("*.KVR"), at("R?UM.KVR"), at("RAUM.KVR")}) << QList<Prompt>() << 3
             << true;
@@ -413,7 +343,9 @@ void tst_FileCommands::loadLoops()
     testsupport::writeFile("raum.kvr", SavedLevel);
     testsupport::writeFile("level", SavedLevel);
     QVERIFY(testsupport::makeObstacle("folder", "ORDNER.KVR"));
+#ifdef Q_OS_UNIX
     QVERIFY(testsupport::makeObstacle("fifo", "PIPE.KVR"));
+#endif
     Commands c;
     c.grid = testsupport::gridWith({2, 10});
     c.chooser.answer(names);
@@ -429,27 +361,6 @@ void tst_FileCommands::loadLoops()
     QVERIFY(c.grid
             == (loaded ? testsupport::gridWith({4, 21, 400}) : testsupport::gridWith({2, 10})));
     QCOMPARE(c.redraws, loaded ? 1 : 0);
-}
-
-void tst_FileCommands::unreadableFileKeepsLevel()
-{
-    testsupport::ObeyFilePermissions permissions;
-    if (!permissions.holds())
-        QSKIP("root here cannot give up its power over file permissions");
-    testsupport::writeFile("RAUM.KVR", SavedLevel);
-    QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::WriteOwner));
-    Commands c;
-    c.grid = testsupport::gridWith({10});
-    c.chooser.answer({at("RAUM.KVR"), Cancel});
-
-    c.commands.loadLevel();
-
-    // The file is there, so it is not "not found": it could not be read, and the dialog comes
-    // again with the level being edited kept.
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({testsupport::notRead(at("RAUM.KVR"))}));
-    QCOMPARE(c.chooser.openAsks, 2);
-    QVERIFY(c.grid == testsupport::gridWith({10}));
-    QCOMPARE(c.redraws, 0);
 }
 
 void tst_FileCommands::loadThenSaveUnderSameName()
@@ -579,4 +490,3 @@ void tst_FileCommands::newCommand()
 }
 
 QTEST_MAIN(tst_FileCommands)
-#include "tst_filecommands.moc"

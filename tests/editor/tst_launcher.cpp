@@ -7,40 +7,46 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <filesystem>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
 /** Started with this set to a file name, the test program only reports who and where it is. */
 const char ProbeVariable[] = "ZIZORAVIR_LAUNCH_PROBE";
 
-/** Writes its pid, program file, current folder and argument count, then ends. */
-int reportAndEnd(int argc, const QString &report)
+/**
+ * Writes its pid, program file (as the system tells it: /proc/self/exe on Linux), current folder
+ * and argument count, then ends.
+ */
+int reportAndEnd(int argc, char *argv[], const QString &report)
 {
-    std::error_code ec;
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+    const QCoreApplication app(argc, argv);
+    const QString program = QCoreApplication::applicationFilePath();
     QFile out(report + ".part");
     if (!out.open(QIODevice::WriteOnly))
         return 1;
-    out.write(QByteArray::number(qint64(getpid())) + '\n' + QByteArray::fromStdString(program)
-              + '\n' + QFile::encodeName(QDir::currentPath()) + '\n' + QByteArray::number(argc - 1)
-              + '\n');
+    out.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+              + QFile::encodeName(program) + '\n' + QFile::encodeName(QDir::currentPath()) + '\n'
+              + QByteArray::number(argc - 1) + '\n');
     out.close();
     // Whole or not at all: the test waits for the name.
     return QFile::rename(report + ".part", report) ? 0 : 1;
 }
 
+/** A program at `path` that, started, says it is not this one. */
 void writeDecoy(const QString &path)
 {
+#ifdef Q_OS_WIN
+    // A copy of this program: it would report its own file, not this one's.
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), path));
+#else
     QFile decoy(path);
     QVERIFY(decoy.open(QIODevice::WriteOnly));
     decoy.write(QByteArray("#!/bin/sh\necho decoy > \"$") + ProbeVariable + "\"\n");
     decoy.close();
     QVERIFY(decoy.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                  | QFile::ReadOther | QFile::ExeOther));
+#endif
 }
 
 } // namespace
@@ -84,7 +90,8 @@ void tst_Launcher::startsOwnFileInCurrentFolder()
         writeDecoy(QDir::current().absoluteFilePath("bin/" + decoy));
     }
     qputenv("PATH",
-            QFile::encodeName(QDir::current().absoluteFilePath("bin")) + ":." + ":"
+            QFile::encodeName(QDir::current().absoluteFilePath("bin") + QDir::listSeparator() + "."
+                              + QDir::listSeparator())
                     + mPreviousPath);
     const QString report = QDir::current().absoluteFilePath("report");
     qputenv(ProbeVariable, QFile::encodeName(report));
@@ -98,7 +105,7 @@ void tst_Launcher::startsOwnFileInCurrentFolder()
     const QList<QByteArray> lines = in.readAll().split('\n');
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[0].toLongLong() > 0);
-    QVERIFY(lines[0].toLongLong() != qint64(getpid()));
+    QVERIFY(lines[0].toLongLong() != QCoreApplication::applicationPid());
     QCOMPARE(QFile::decodeName(lines[1]),
              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     QCOMPARE(QFile::decodeName(lines[2]), QDir::current().canonicalPath());
@@ -108,7 +115,7 @@ void tst_Launcher::startsOwnFileInCurrentFolder()
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(ProbeVariable))
-        return reportAndEnd(argc, qEnvironmentVariable(ProbeVariable));
+        return reportAndEnd(argc, argv, qEnvironmentVariable(ProbeVariable));
     QCoreApplication app(argc, argv);
     tst_Launcher test;
     return QTest::qExec(&test, argc, argv);

@@ -1,16 +1,14 @@
 // Real situations on disk, each with what the user sees and a check that no file was lost or
 // changed: broken, huge and missing level files and DATEN.DAT files, and a full disk under
 // every writer.
+#include "tst_faults.h"
+
 #include "editor/filecommands.h"
-#include "levellist/selectionwindow.h"
-#include "levellist/settingswindow.h"
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
-#include "fulldisk.h"
 #include "gridtesting.h"
 #include "messages.h"
 #include "obstacles.h"
-#include "privileges.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
@@ -42,9 +40,6 @@ using testsupport::ScriptedLauncher;
 using testsupport::ScriptedPrompter;
 using testsupport::writeFile;
 
-namespace {
-
-/** Every file and folder below `folder` with a digest of its bytes. */
 QMap<QString, QByteArray> stateOf(const QString &folder)
 {
     QMap<QString, QByteArray> state;
@@ -70,6 +65,8 @@ QMap<QString, QByteArray> stateOf(const QString &folder)
     return state;
 }
 
+namespace {
+
 QByteArray garbageWithoutDigits(qsizetype size)
 {
     std::mt19937 random(1);
@@ -82,55 +79,7 @@ QByteArray garbageWithoutDigits(qsizetype size)
     return bytes;
 }
 
-/** The settings window and, behind it, the selection window, answered by a script. */
-struct LevelListWindows
-{
-    ScriptedPrompter prompter;
-    levellist::SettingsWindow settings {prompter};
-
-    QString listShown()
-    {
-        settings.show();
-        return settings.findChild<QLabel *>("Label1")->text();
-    }
-
-    /** Picks `name` in the selection window, then presses "Fertig". */
-    void pickAndFinish(const QString &name)
-    {
-        settings.show();
-        settings.findChild<QPushButton *>("Command1")->click();
-        levellist::SelectionWindow *selection = settings.selectionWindow();
-        auto *files = selection->findChild<QListWidget *>("File1");
-        const auto found = files->findItems(name, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
-        files->setCurrentItem(found.first());
-        QTest::keyClick(files, Qt::Key_Return);
-        selection->findChild<QPushButton *>("Command1")->click();
-    }
-};
-
 } // namespace
-
-class tst_Faults : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-
-    void levelFiles_data();
-    void levelFiles();
-    void levelLists_data();
-    void levelLists();
-
-    void levelListWritersRefuseNonFiles_data();
-    void levelListWritersRefuseNonFiles();
-    void unreadableLevelList();
-
-    void fullDiskLevelSave();
-    void fullDiskLevelListWriters_data();
-    void fullDiskLevelListWriters();
-};
 
 void tst_Faults::initTestCase()
 {
@@ -151,10 +100,12 @@ void tst_Faults::levelFiles_data()
     QTest::newRow("missing parent folder")
             << "missing folder" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("missing file") << "missing" << QByteArray() << true << std::vector<int> {77};
+#ifdef Q_OS_UNIX
     QTest::newRow("pipe") << "fifo" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("link to a pipe")
             << "link to fifo" << QByteArray() << true << std::vector<int> {77};
     QTest::newRow("device") << "device" << QByteArray() << true << std::vector<int> {77};
+#endif
     QTest::newRow("0 bytes") << "file" << QByteArray() << false << none;
     QTest::newRow("100 MB of garbage")
             << "file" << garbageWithoutDigits(100 << 20) << false << none;
@@ -225,11 +176,13 @@ void tst_Faults::levelLists_data()
     QTest::newRow("missing") << "missing" << QByteArray() << ListError << QByteArray();
     QTest::newRow("a folder named DATEN.DAT")
             << "folder" << QByteArray() << ListError << QByteArray();
+#ifdef Q_OS_UNIX
     QTest::newRow("a pipe named DATEN.DAT") << "fifo" << QByteArray() << ListError << QByteArray();
     QTest::newRow("a link to a pipe named DATEN.DAT")
             << "link to fifo" << QByteArray() << ListError << QByteArray();
     QTest::newRow("a device named DATEN.DAT")
             << "device" << QByteArray() << ListError << QByteArray();
+#endif
     QTest::newRow("0 bytes") << "file" << QByteArray() << ListError << QByteArray();
     QTest::newRow("only the first record")
             << "file" << QByteArray("NoName\r\n") << "" << QByteArray();
@@ -296,7 +249,13 @@ void tst_Faults::levelListWritersRefuseNonFiles_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("writer");
 
-    for (const char *situation : {"folder", "fifo", "link to fifo", "device"}) {
+    QList<const char *> situations {"folder"};
+#ifdef Q_OS_UNIX
+    situations << "fifo"
+               << "link to fifo"
+               << "device";
+#endif
+    for (const char *situation : situations) {
         for (const char *writer : {"factory", "recreate"})
             QTest::addRow("%s, %s", writer, situation) << situation << writer;
     }
@@ -329,98 +288,4 @@ void tst_Faults::levelListWritersRefuseNonFiles()
     QCOMPARE(stateOf(work.path()), before);
 }
 
-void tst_Faults::unreadableLevelList()
-{
-    testsupport::ObeyFilePermissions permissions;
-    if (!permissions.holds())
-        QSKIP("root here cannot give up its power over file permissions");
-    CurrentFolder work;
-    QVERIFY(work.isValid());
-    writeFile("DATEN.DAT", testsupport::Factory);
-    QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::WriteOwner));
-    writeFile("A.KVR", "\r\n");
-
-    LevelListWindows windows;
-    QCOMPARE(windows.listShown(), ListError);
-    windows.prompter.answer({false});
-    windows.pickAndFinish("A.KVR");
-    QCOMPARE(windows.prompter.prompts, QList<Prompt> {RecreateQuestion});
-    QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QCOMPARE(contentsOf("DATEN.DAT"), testsupport::Factory);
-}
-
-void tst_Faults::fullDiskLevelSave()
-{
-    CurrentFolder work;
-    QVERIFY(work.isValid());
-    testsupport::FullDisk disk(work.path() + QStringLiteral("/disk"));
-    if (!disk.mounted())
-        QSKIP(testsupport::CannotMountDisk);
-    const QString name = work.path() + QStringLiteral("/disk/RAUM.KVR");
-    writeFile(name, "4\r\r\n");
-    QVERIFY(disk.fill());
-    const auto before = stateOf(work.path());
-
-    ScriptedPrompter prompter;
-    ScriptedChooser chooser;
-    ScriptedLauncher launcher;
-    model::LevelGrid grid;
-    grid.FillAll();
-    editor::FileCommands commands(prompter, grid, chooser, launcher);
-    chooser.answer({name});
-    prompter.answer({true});
-    commands.saveLevel();
-
-    QCOMPARE(prompter.prompts.size(), 2);
-    QCOMPARE(prompter.prompts.last(), testsupport::notSaved(name));
-    QCOMPARE(stateOf(work.path()), before);
-}
-
-void tst_Faults::fullDiskLevelListWriters_data()
-{
-    QTest::addColumn<QString>("writer");
-    QTest::addColumn<QByteArray>("old");
-    QTest::addColumn<QList<Prompt>>("prompts");
-
-    const QByteArray readable = "NoName\r\na.kvr\r\nENDE\r\n" + QByteArray(3000, 'x') + "\r\n";
-    QTest::newRow("factory reset")
-            << "factory" << readable << QList<Prompt> {ResetQuestion, ListWriteError};
-    QTest::newRow("rewrite") << "rewrite" << readable << QList<Prompt> {RecreateQuestion};
-    QTest::newRow("recreate") << "recreate" << QByteArray("NoName\r\nno end\r\n")
-                              << QList<Prompt> {RecreateQuestion, ListWriteError};
-}
-
-void tst_Faults::fullDiskLevelListWriters()
-{
-    QFETCH(QString, writer);
-    QFETCH(QByteArray, old);
-    QFETCH(QList<Prompt>, prompts);
-
-    CurrentFolder work;
-    QVERIFY(work.isValid());
-    testsupport::FullDisk disk(work.path() + QStringLiteral("/disk"));
-    if (!disk.mounted())
-        QSKIP(testsupport::CannotMountDisk);
-    testsupport::EnteredFolder onDisk(work.path() + QStringLiteral("/disk"));
-    QVERIFY(onDisk.isValid());
-    writeFile("DATEN.DAT", old);
-    writeFile("A.KVR", "\r\n");
-    QVERIFY(disk.fill());
-    const auto before = stateOf(work.path());
-
-    LevelListWindows windows;
-    if (writer == "factory") {
-        windows.prompter.answer({true});
-        windows.settings.show();
-        windows.settings.findChild<QPushButton *>("Command4")->click();
-    } else {
-        // The rewrite fails and offers a new file: No for the rewrite, Yes for the recreate.
-        windows.prompter.answer({writer == "recreate"});
-        windows.pickAndFinish("A.KVR");
-    }
-    QCOMPARE(windows.prompter.prompts, prompts);
-    QCOMPARE(stateOf(work.path()), before);
-}
-
 QTEST_MAIN(tst_Faults)
-#include "tst_faults.moc"

@@ -3,6 +3,7 @@
 // program, so that nothing allocated before it, such as the test data, hides its peak.
 #include "levellist/listfile.h"
 #include "levellist/settingswindow.h"
+#include "peakmemory.h"
 #include "scriptedprompter.h"
 #include "watchdog.h"
 
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -136,22 +136,6 @@ QString differenceFrom(const QString &name, const Layout &layout)
     return QString();
 }
 
-/** This process's peak resident memory in KiB (VmHWM), or -1. */
-qint64 peakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            qint64 kib = -1;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return -1;
-}
-
 /**
  * The copy of this program that measures: sets up idle as the program is before the operation,
  * then prints the operation's peak above that and, on the next line, what it came to.
@@ -162,10 +146,7 @@ int runOperation(int argc, char *argv[], const QByteArray &operation)
     testsupport::ScriptedPrompter prompter;
     levellist::SettingsWindow window(prompter);
     QCoreApplication::processEvents();
-    // Lower the peak to what is in use now, so that a transient peak of the set-up hides nothing;
-    // where the system cannot, the set-up's peak stands.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const qint64 idle = peakKiB();
+    const qint64 idle = startPeakMeasurement();
 
     QString outcome;
     if (operation == "show") {
@@ -177,7 +158,7 @@ int runOperation(int argc, char *argv[], const QByteArray &operation)
     } else {
         return 2;
     }
-    const qint64 peak = peakKiB();
+    const qint64 peak = peakMemoryKiB();
     if (idle < 0 || peak < 0 || !prompter.prompts.isEmpty())
         return 3;
     std::printf("%lld\n%s", peak - idle, outcome.toUtf8().constData());

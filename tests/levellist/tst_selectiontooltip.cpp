@@ -3,6 +3,7 @@
 #include "picture/levelpicture.h"
 #include "model/levelfile.h"
 #include "gridtesting.h"
+#include "obstacles.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "watchdog.h"
@@ -14,8 +15,6 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QToolTip>
-
-#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
@@ -90,6 +89,7 @@ private slots:
     void readWhenAsked();
     void noPicture_data();
     void noPicture();
+    void shownWhenThePointerRests_data();
     void shownWhenThePointerRests();
 
 private:
@@ -147,7 +147,13 @@ void tst_SelectionToolTip::pictureOfTheLevel()
 
 void tst_SelectionToolTip::namesStayPlainText()
 {
-    writeFile("<B>FETT.KVR", "4\r\r\n");
+#ifdef Q_OS_WIN
+    // Windows takes no < or > in a name; an entity is markup as well.
+    const QString markup = "&lt;B&gt;FETT.KVR";
+#else
+    const QString markup = "<B>FETT.KVR";
+#endif
+    writeFile(markup, "4\r\r\n");
     writeFile("A.KVR", "4\r\r\n");
     Selection selection;
     QVERIFY(selection.show());
@@ -158,7 +164,7 @@ void tst_SelectionToolTip::namesStayPlainText()
         QVERIFY(item->data(Qt::DisplayRole).toString().endsWith(".KVR"));
         QVERIFY(pictureIn(item->toolTip()));
     }
-    QVERIFY(selection.entry("<B>FETT.KVR"));
+    QVERIFY(selection.entry(markup));
 }
 
 void tst_SelectionToolTip::readWhenAsked()
@@ -177,7 +183,9 @@ void tst_SelectionToolTip::noPicture_data()
     QTest::addColumn<QString>("becomes");
     QTest::newRow("removed") << "removed";
     QTest::newRow("a-folder") << "folder";
+#ifdef Q_OS_UNIX
     QTest::newRow("a-pipe") << "pipe";
+#endif
     QTest::newRow("a-huge-file") << "huge";
 }
 
@@ -196,7 +204,7 @@ void tst_SelectionToolTip::noPicture()
     if (becomes == "folder") {
         QVERIFY(QDir().mkdir("LEVEL.KVR"));
     } else if (becomes == "pipe") {
-        QCOMPARE(::mkfifo("LEVEL.KVR", 0600), 0);
+        QVERIFY(makeObstacle("fifo", "LEVEL.KVR"));
     } else if (becomes == "huge") {
         writeFile("LEVEL.KVR", "4\r");
         QVERIFY(QFile::resize("LEVEL.KVR", qint64(1) << 30));
@@ -206,8 +214,18 @@ void tst_SelectionToolTip::noPicture()
     QCOMPARE(entry->text(), QStringLiteral("LEVEL.KVR"));
 }
 
+void tst_SelectionToolTip::shownWhenThePointerRests_data()
+{
+    QTest::addColumn<bool>("thenPipe");
+    QTest::newRow("level") << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("level, then a pipe") << true;
+#endif
+}
+
 void tst_SelectionToolTip::shownWhenThePointerRests()
 {
+    QFETCH(bool, thenPipe);
     writeFile("LEVEL.KVR", "4\r77\r\r\n");
     writeFile("PIPE.KVR", "4\r\r\n");
     Selection selection;
@@ -222,10 +240,12 @@ void tst_SelectionToolTip::shownWhenThePointerRests()
     checkPicture(*picture, {4, 77});
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
+    if (!thenPipe)
+        return;
 
     // A pipe that appears under a listed name shows nothing and blocks nothing.
     QVERIFY(QFile::remove("PIPE.KVR"));
-    QCOMPARE(::mkfifo("PIPE.KVR", 0600), 0);
+    QVERIFY(makeObstacle("fifo", "PIPE.KVR"));
     const QRect pipePlace = selection.files()->visualItemRect(selection.entry("PIPE.KVR"));
     const Watchdog watchdog("the tooltip of a pipe", std::chrono::seconds(5));
     QHelpEvent restOnPipe(QEvent::ToolTip, pipePlace.center(),

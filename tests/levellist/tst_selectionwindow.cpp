@@ -1,5 +1,6 @@
+#include "tst_selectionwindow.h"
+
 #include "levellist/selectionwindow.h"
-#include "fulldisk.h"
 #include "buttonkeys.h"
 #include "messages.h"
 #include "obstacles.h"
@@ -18,139 +19,14 @@ using testsupport::ScriptedPrompter;
 
 namespace {
 
-const QByteArray TenEmptySlots = "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
-                                 "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
-                                 "---LEER---0\r\n---LEER---0\r\n";
-
-QString hint(int number)
-{
-    return QString("Hinweis: Wählen sie die %1. Datei aus, die als Level getartet werden soll.")
-            .arg(number);
-}
-
-QByteArray recreated(const QByteArray &names)
-{
-    return "NoName\r" + names + "ENDE" + QByteArray("\r---LEER---0").repeated(10) + "\r\r\n";
-}
-
-enum class PickBy { DoubleClick, Return, KeypadEnter };
-
-/**
- * A double click as the window system delivers it: press, release, double click, release.
- * QTest::mouseDClick alone sends only the third, which a list takes as a first press.
- */
-void doubleClick(QWidget *widget, QPoint at)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
-
-/** A selection window alone; a plain window stands in for the settings window. */
-struct Selection
-{
-    ScriptedPrompter prompter;
-    QWidget settings;
-    levellist::SelectionWindow window {prompter};
-
-    Selection()
-    {
-        window.setShowSettings([this] { settings.show(); });
-    }
-
-    bool show()
-    {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
-    QListWidget *files() const { return window.findChild<QListWidget *>("File1"); }
-    QLabel *picked() const { return window.findChild<QLabel *>("Label1"); }
-    QLabel *hint() const { return window.findChild<QLabel *>("Label2"); }
-    QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(name); }
-
-    QStringList listed() const
-    {
-        QStringList names;
-        for (int row = 0; row < files()->count(); ++row)
-            names << files()->item(row)->text();
-        return names;
-    }
-
-    /** Picks a listed file as a user would: a double click, or a click and a key. */
-    bool pick(const QString &name, PickBy by = PickBy::DoubleClick)
-    {
-        const QList<QListWidgetItem *> found = files()->findItems(name, Qt::MatchExactly);
-        if (found.size() != 1)
-            return false;
-        files()->scrollToItem(found.first());
-        const QPoint centre = files()->visualItemRect(found.first()).center();
-        if (by == PickBy::DoubleClick) {
-            doubleClick(files()->viewport(), centre);
-        } else {
-            QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, centre);
-            if (by == PickBy::Return)
-                QTest::keyClick(files(), Qt::Key_Return);
-            else
-                QTest::keyClick(files(), Qt::Key_Enter, Qt::KeypadModifier);
-        }
-        return true;
-    }
-
-    /** Whether the window is back at its start: nothing picked, first hint, hidden. */
-    bool isReset() const
-    {
-        return window.PickNumber() == 1 && picked()->text().isEmpty() && hint()->text() == ::hint(1)
-                && !window.isVisible() && settings.isVisible();
-    }
-};
+// A level whose name is markup. Windows takes no < or > in a name; an entity is markup as well.
+#ifdef Q_OS_WIN
+const QString MarkupName = "&lt;b&gt;x.KVR";
+#else
+const QString MarkupName = "<b>x.KVR";
+#endif
 
 } // namespace
-
-class tst_SelectionWindow : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
-    void windowDesign();
-    void controlsDesign_data();
-    void controlsDesign();
-    void tabOrder();
-    void keysPressFocusedButton_data();
-    void keysPressFocusedButton();
-    void downKeys_data();
-    void downKeys();
-
-    void listsLevelFiles();
-    void listReadAfreshAtEachVisit();
-    void listKeepsFolderOfFirstVisit();
-
-    void picksInOrder_data();
-    void picksInOrder();
-    void enterWithoutSelectionDoesNothing();
-    void doubleClickOnEmptyAreaDoesNothing();
-    void waysOut_data();
-    void waysOut();
-
-    void finishWithNothingPicked_data();
-    void finishWithNothingPicked();
-    void finishRewrites_data();
-    void finishRewrites();
-    void nineteenthPickSaves();
-    void failedAutomaticSaveKeepsCounting();
-    void recreate_data();
-    void recreate();
-    void failedRecreateKeepsPicks();
-    void failedRewriteKeepsOldFile();
-
-private:
-    std::unique_ptr<CurrentFolder> mFolder;
-};
 
 void tst_SelectionWindow::initTestCase()
 {
@@ -316,7 +192,7 @@ void tst_SelectionWindow::listsLevelFiles()
     for (const char *name : {"A.KVR", "B.KVR", "C.KVR"})
         QVERIFY(QFile::remove(name));
     const QStringList names = {"RAUM1.KVR", "raum2.kvr", "Mixed.Kvr", "notes.txt", "a,b.KVR",
-                               " lead.KVR", "Łódź.KVR",  "Ä.KVR",     "<b>x.KVR"};
+                               " lead.KVR", "Łódź.KVR",  "Ä.KVR",     MarkupName};
     for (const QString &name : names)
         writeFile(name, "\r\n");
     QVERIFY(QDir().mkdir("DIR.KVR"));
@@ -325,7 +201,7 @@ void tst_SelectionWindow::listsLevelFiles()
     QVERIFY(selection.show());
     // Names DATEN.DAT could not hold, or not give back unchanged, are not offered.
     QCOMPARE(selection.listed(),
-             QStringList({"<b>x.KVR", "Mixed.Kvr", "RAUM1.KVR", "raum2.kvr", "Ä.KVR"}));
+             QStringList({MarkupName, "Mixed.Kvr", "RAUM1.KVR", "raum2.kvr", "Ä.KVR"}));
     QVERIFY(selection.files()->selectedItems().isEmpty());
 }
 
@@ -498,9 +374,9 @@ void tst_SelectionWindow::finishRewrites_data()
             << QStringList({"C.KVR", "C.KVR", "C.KVR"}) << "C.KVR\nC.KVR\nC.KVR\n"
             << QByteArray("Spieler\rC.KVR\rC.KVR\rC.KVR\rENDE\rt1\r\nt2\r\n\r\n");
     QTest::newRow("names written in Windows-1252, shown as text")
-            << QByteArray("N\rENDE\r") << QStringList({"Ä€.KVR", "<b>x.KVR"})
-            << "Ä€.KVR\n<b>x.KVR\n"
-            << QByteArray("N\r\xc4\x80.KVR\r<b>x.KVR\rENDE\r\r\n");
+            << QByteArray("N\rENDE\r") << QStringList({"Ä€.KVR", MarkupName})
+            << "Ä€.KVR\n" + MarkupName + "\n"
+            << "N\r\xc4\x80.KVR\r" + MarkupName.toLatin1() + "\rENDE\r\r\n";
 }
 
 void tst_SelectionWindow::finishRewrites()
@@ -512,7 +388,7 @@ void tst_SelectionWindow::finishRewrites()
 
     writeFile("DATEN.DAT", before);
     writeFile("Ä€.KVR", "\r\n");
-    writeFile("<b>x.KVR", "\r\n");
+    writeFile(MarkupName, "\r\n");
     Selection selection;
     QVERIFY(selection.show());
     for (const QString &name : picks)
@@ -647,31 +523,4 @@ void tst_SelectionWindow::failedRecreateKeepsPicks()
     QVERIFY(selection.isReset());
 }
 
-void tst_SelectionWindow::failedRewriteKeepsOldFile()
-{
-    FullDisk disk(QDir().absoluteFilePath("disk"));
-    if (!disk.mounted())
-        QSKIP(CannotMountDisk);
-    EnteredFolder onDisk("disk");
-    QVERIFY(onDisk.isValid());
-    writeFile("DATEN.DAT", Factory);
-    writeFile("A.KVR", "\r\n");
-    QVERIFY(disk.fill());
-
-    Selection selection;
-    QVERIFY(selection.show());
-    QVERIFY(selection.pick("A.KVR"));
-    selection.prompter.answer({false});
-    selection.button("Command1")->click();
-
-    // Reading worked and writing did not: the question of a failed save, the old file intact.
-    QCOMPARE(selection.prompter.prompts, QList<Prompt> {RecreateQuestion});
-    QCOMPARE(contentsOf("DATEN.DAT"), Factory);
-    QVERIFY(selection.window.isVisible());
-    QCOMPARE(selection.window.PickNumber(), 2);
-    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList({"A.KVR", "DATEN.DAT", "filler"}));
-}
-
 QTEST_MAIN(tst_SelectionWindow)
-#include "tst_selectionwindow.moc"

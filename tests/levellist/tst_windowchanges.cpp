@@ -225,6 +225,8 @@ private:
 void tst_WindowChanges::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own file dialog, which the test can drive, where the program would show the system's.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
 void tst_WindowChanges::oneWindowAtATime()
@@ -277,7 +279,9 @@ void tst_WindowChanges::windowsAtTheirPlaces_data()
 {
     QTest::addColumn<bool>("windowManager");
     QTest::newRow("no window manager") << false;
+#ifdef Q_OS_UNIX
     QTest::newRow("openbox") << true;
+#endif
 }
 
 void tst_WindowChanges::windowsAtTheirPlaces()
@@ -341,7 +345,9 @@ void tst_WindowChanges::boxesStandOverTheirWindow_data()
     };
     for (const auto &row : situations) {
         QTest::addRow("%s", row.situation) << QString(row.situation) << row.window << false;
+#ifdef Q_OS_UNIX
         QTest::addRow("%s, openbox", row.situation) << QString(row.situation) << row.window << true;
+#endif
     }
 }
 

@@ -1,6 +1,7 @@
 #include "levellist/windows1252.h"
 
-#include <QStringDecoder>
+#include "systemcodec.h"
+
 #include <QTest>
 
 #include <set>
@@ -61,12 +62,11 @@ void tst_Windows1252::everyByteRoundTrips()
 
 void tst_Windows1252::agreesWithSystemCodec()
 {
-    QStringDecoder system("windows-1252");
-    if (!system.isValid())
-        QSKIP("this Qt has no Windows-1252 codec to compare with");
+    if (!systemWindows1252("a"))
+        QSKIP("this system has no Windows-1252 codec to compare with");
     for (int byte = 0; byte < 256; ++byte) {
         const QByteArray one(1, char(byte));
-        QCOMPARE(levellist::fromWindows1252(one.toStdString()), QString(system.decode(one)));
+        QCOMPARE(levellist::fromWindows1252(one.toStdString()), systemWindows1252(one));
     }
 }
 

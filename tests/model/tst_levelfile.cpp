@@ -28,7 +28,9 @@ std::atomic<std::size_t> gAllocated {0};
 
 } // namespace
 
-void *operator new(std::size_t size)
+// The replacements stay calls of their own: inlined, malloc() and free() would meet operator new
+// and delete, which GCC takes for a mismatch.
+[[gnu::noinline]] void *operator new(std::size_t size)
 {
     if (gCounting.load(std::memory_order_relaxed))
         gAllocated.fetch_add(size, std::memory_order_relaxed);
@@ -37,27 +39,27 @@ void *operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void *p) noexcept
+[[gnu::noinline]] void operator delete(void *p) noexcept
 {
     std::free(p);
 }
 
-void operator delete(void *p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete(void *p, std::size_t) noexcept
 {
     std::free(p);
 }
 
-void *operator new[](std::size_t size)
+[[gnu::noinline]] void *operator new[](std::size_t size)
 {
     return operator new(size);
 }
 
-void operator delete[](void *p) noexcept
+[[gnu::noinline]] void operator delete[](void *p) noexcept
 {
     std::free(p);
 }
 
-void operator delete[](void *p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete[](void *p, std::size_t) noexcept
 {
     std::free(p);
 }

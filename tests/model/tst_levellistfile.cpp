@@ -6,11 +6,8 @@
 #include <QDir>
 #include <QTest>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -402,13 +399,13 @@ void tst_LevelListFile::storableNames()
 void tst_LevelListFile::examples()
 {
     const QDir examples(QStringLiteral(ZIZORAVIR_EXAMPLES_DIR));
-    QCOMPARE(contentsOf(fs::path(examples.filePath("DATEN.DAT").toStdString())), Factory);
+    QCOMPARE(contentsOf(examples.filePath("DATEN.DAT")), Factory);
 
     const QStringList levels = examples.entryList({"*.KVR"}, QDir::Files | QDir::CaseSensitive);
     QVERIFY(levels.size() >= 3);
     for (const QString &name : levels) {
         QCOMPARE(name, name.toUpper());
-        const QByteArray bytes = contentsOf(examples.filePath(name).toStdString());
+        const QByteArray bytes = contentsOf(examples.filePath(name));
         QVERIFY2(bytes.endsWith("\r\n"), qPrintable(name));
         // Each wall cell in ascending order followed by a lone CR; the start cells stay free.
         const QList<QByteArray> items = bytes.chopped(2).split('\r');

@@ -1,14 +1,13 @@
 #include "picture/classiccolours.h"
 #include "picture/levelpicture.h"
 #include "gridtesting.h"
+#include "obstacles.h"
 #include "testfiles.h"
 #include "watchdog.h"
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 #include <vector>
 
@@ -149,7 +148,9 @@ void tst_LevelPicture::unreadable_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing") << "missing";
     QTest::newRow("folder") << "folder";
+#ifdef Q_OS_UNIX
     QTest::newRow("pipe") << "pipe";
+#endif
     QTest::newRow("as-long-as-the-bound") << "bound";
     QTest::newRow("huge-sparse-file") << "huge";
 }
@@ -160,11 +161,10 @@ void tst_LevelPicture::unreadable()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString name = folder.filePath("X.KVR");
-    const QByteArray native = QFile::encodeName(name);
     if (kind == "folder")
         QVERIFY(QDir().mkdir(name));
     else if (kind == "pipe")
-        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        QVERIFY(testsupport::makeObstacle("fifo", name));
     else if (kind == "bound")
         writeFile(name, QByteArray(int(picture::MaxPictureFileSize), ' '));
     else if (kind == "huge") {

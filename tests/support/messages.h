@@ -2,6 +2,7 @@
 
 #include "scriptedprompter.h"
 
+#include <QDir>
 #include <QString>
 
 // The program's messages and questions, as the user reads them.
@@ -14,27 +15,32 @@ inline const Prompt StartCellMessage {
 inline const Prompt QuitQuestion {Prompt::YesNo, "Ende",
                                   "Wollen sie wirklich schon dieses Programm beenden?"};
 
-// Saving and loading a level; `name` is the name the dialog returned.
+// Saving and loading a level; `name` is the name the dialog returned, shown with the system's
+// own separators.
 inline Prompt overwriteQuestion(const QString &name)
 {
     return {Prompt::YesNo, "Fehler",
-            "Die Datei " + name + " ist bereits vorhanden. Wollen sie diese Datei überschreiben?"};
+            "Die Datei " + QDir::toNativeSeparators(name)
+                    + " ist bereits vorhanden. Wollen sie diese Datei überschreiben?"};
 }
 
 inline Prompt notFound(const QString &name)
 {
     return {Prompt::Ok, "Fehler",
-            "Die Datei " + name + " wurde nicht gefunden. Wählen sie bitte eine andere aus."};
+            "Die Datei " + QDir::toNativeSeparators(name)
+                    + " wurde nicht gefunden. Wählen sie bitte eine andere aus."};
 }
 
 inline Prompt notSaved(const QString &name)
 {
-    return {Prompt::Ok, "Fehler", "Die Datei " + name + " konnte nicht gespeichert werden."};
+    return {Prompt::Ok, "Fehler",
+            "Die Datei " + QDir::toNativeSeparators(name) + " konnte nicht gespeichert werden."};
 }
 
 inline Prompt notRead(const QString &name)
 {
-    return {Prompt::Ok, "Fehler", "Die Datei " + name + " konnte nicht gelesen werden."};
+    return {Prompt::Ok, "Fehler",
+            "Die Datei " + QDir::toNativeSeparators(name) + " konnte nicht gelesen werden."};
 }
 
 inline const Prompt WrongExtension {Prompt::Ok, "Hinweis", "Die Erweiterung muß KVR sein!"};

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
 
 #include <deque>
 
@@ -19,6 +20,14 @@ struct Prompt
 
     bool operator==(const Prompt &) const = default;
 };
+
+/** How a failed comparison shows a prompt. */
+inline char *toString(const Prompt &prompt)
+{
+    return QTest::toString(
+            QStringLiteral("%1 \"%2\": %3")
+                    .arg(prompt.kind == Prompt::Ok ? "Ok" : "YesNo", prompt.title, prompt.text));
+}
 
 /**
  * Answers the program's questions from a script instead of showing boxes, and records every

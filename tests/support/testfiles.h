@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,17 +30,24 @@ inline void writeFile(const std::filesystem::path &path, const QByteArray &bytes
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.constData(), bytes.size());
     out.close();
-    QVERIFY2(out.good(), path.c_str());
+    QVERIFY2(out.good(), qPrintable(QString::fromStdU16String(path.u16string())));
+}
+
+/** The name as the system's file functions take it, whatever its characters. */
+inline std::filesystem::path pathOf(const QString &name)
+{
+    return std::filesystem::path(name.toStdU16String());
 }
 
 inline void writeFile(const QString &name, const QByteArray &bytes)
 {
-    writeFile(std::filesystem::path(name.toStdString()), bytes);
+    writeFile(pathOf(name), bytes);
 }
 
+/** `name` in UTF-8, as the tests' sources write it. */
 inline void writeFile(const char *name, const QByteArray &bytes)
 {
-    writeFile(std::filesystem::path(name), bytes);
+    writeFile(pathOf(QString::fromUtf8(name)), bytes);
 }
 
 /** The file's bytes; empty when it cannot be read. */
@@ -53,12 +61,12 @@ inline QByteArray contentsOf(const std::filesystem::path &path)
 
 inline QByteArray contentsOf(const QString &name)
 {
-    return contentsOf(std::filesystem::path(name.toStdString()));
+    return contentsOf(pathOf(name));
 }
 
 inline QByteArray contentsOf(const char *name)
 {
-    return contentsOf(std::filesystem::path(name));
+    return contentsOf(pathOf(QString::fromUtf8(name)));
 }
 
 /** An existing folder that is the current one while it lives; then the one before is again. */

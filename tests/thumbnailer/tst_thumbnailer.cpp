@@ -1,7 +1,10 @@
+#include "tst_thumbnailer.h"
+
 #include "files/inputfile.h"
 #include "model/levelfile.h"
 #include "picture/levelpicture.h"
 #include "gridtesting.h"
+#include "obstacles.h"
 #include "picturetesting.h"
 #include "testfiles.h"
 #include "watchdog.h"
@@ -9,12 +12,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -56,23 +56,6 @@ model::LevelGrid levelIn(const QString &name)
 }
 
 } // namespace
-
-class tst_Thumbnailer : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void drawsTheLevel_data();
-    void drawsTheLevel();
-    void tinySize();
-    void fails_data();
-    void fails();
-    void mimeType_data();
-    void mimeType();
-
-private:
-    QTemporaryDir mInstalled;
-};
 
 void tst_Thumbnailer::drawsTheLevel_data()
 {
@@ -144,7 +127,9 @@ void tst_Thumbnailer::fails_data()
     const QStringList usual = {"-s", "128", "IN", "OUT"};
     QTest::newRow("missing-file") << "missing" << usual;
     QTest::newRow("folder") << "folder" << usual;
+#ifdef Q_OS_UNIX
     QTest::newRow("pipe") << "pipe" << usual;
+#endif
     QTest::newRow("huge-sparse-file") << "huge" << usual;
     QTest::newRow("no-size-option") << "level" << QStringList {"128", "IN", "OUT"};
     QTest::newRow("other-option") << "level" << QStringList {"-x", "128", "IN", "OUT"};
@@ -169,7 +154,7 @@ void tst_Thumbnailer::fails()
     if (kind == "folder")
         QVERIFY(QDir().mkdir(input));
     else if (kind == "pipe")
-        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        QVERIFY(makeObstacle("fifo", input));
     else if (kind == "huge") {
         writeFile(input, "4\r");
         QVERIFY(QFile::resize(input, qint64(1) << 30));
@@ -192,47 +177,4 @@ void tst_Thumbnailer::fails()
              kind == "missing" ? QStringList {} : QStringList {"X.KVR"});
 }
 
-void tst_Thumbnailer::mimeType_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("isLevel");
-    QTest::newRow("capitals") << "IRRGANG1.KVR" << true;
-    QTest::newRow("small-letters") << "irrgang1.kvr" << true;
-    QTest::newRow("mixed") << "Level.Kvr" << true;
-    QTest::newRow("level-list-is-none") << "DATEN.DAT" << false;
-    QTest::newRow("kvr-inside-the-name-is-none") << "X.KVR.BAK" << false;
-}
-
-void tst_Thumbnailer::mimeType()
-{
-    if (QByteArray(ZIZORAVIR_UPDATE_MIME_DATABASE).isEmpty())
-        QSKIP("update-mime-database not found (apt-get install shared-mime-info)");
-    QFETCH(QString, name);
-    QFETCH(bool, isLevel);
-    const QString share = mInstalled.filePath("usr/share");
-    if (!QFileInfo::exists(share + "/mime/mime.cache")) {
-        QVERIFY(mInstalled.isValid());
-        QProcess install;
-        install.start(ZIZORAVIR_CMAKE,
-                      {"--install", ZIZORAVIR_BUILD_DIR, "--prefix", mInstalled.filePath("usr"),
-                       "--component", "common"});
-        QVERIFY(install.waitForFinished(60000));
-        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
-        QVERIFY(QFileInfo::exists(share + "/mime/packages/zizoravir.xml"));
-        QVERIFY(QFileInfo::exists(share + "/thumbnailers/zizoravir.thumbnailer"));
-        QProcess update;
-        update.start(ZIZORAVIR_UPDATE_MIME_DATABASE, {share + "/mime"});
-        QVERIFY(update.waitForFinished(60000));
-        QVERIFY2(update.exitCode() == 0, update.readAllStandardError().constData());
-        QVERIFY(QFileInfo::exists(share + "/mime/mime.cache"));
-        // The MIME database is read on first use, which comes after this.
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(share));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(mInstalled.filePath("nohome")));
-    }
-    const QString type =
-            QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).name();
-    QCOMPARE(type == "application/x-kavro-level", isLevel);
-}
-
 QTEST_APPLESS_MAIN(tst_Thumbnailer)
-#include "tst_thumbnailer.moc"

@@ -216,7 +216,9 @@ void tst_Prompter::boxStandsOverItsWindow_data()
     for (const char *how : {"created for the window", "asked through the window's prompter",
                             "asked through the window's prompter, another window active"}) {
         QTest::addRow("%s", how) << QString(how) << false;
+#ifdef Q_OS_UNIX
         QTest::addRow("%s, openbox", how) << QString(how) << true;
+#endif
     }
 }
 

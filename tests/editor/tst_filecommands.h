@@ -1,0 +1,87 @@
+#pragma once
+
+#include "editor/filecommands.h"
+#include "model/levelgrid.h"
+#include "scriptedfilechooser.h"
+#include "scriptedprompter.h"
+#include "testfiles.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+/** The file commands on a grid of their own, answered by scripts. */
+struct Commands
+{
+    testsupport::ScriptedPrompter prompter;
+    testsupport::ScriptedChooser chooser;
+    testsupport::ScriptedLauncher launcher;
+    model::LevelGrid grid;
+    editor::FileCommands commands {prompter, grid, chooser, launcher};
+    int redraws = 0;
+    int endings = 0;
+
+    Commands()
+    {
+        commands.setRedrawGrid([this] { ++redraws; });
+        commands.setEndProgram([this] { ++endings; });
+    }
+};
+
+/** A path in the test's current folder, as the dialog returns it: absolute. */
+QString at(const QString &name);
+/** The file's bytes, or "<missing>". */
+QByteArray contentsOf(const QString &name);
+/** What is in the current folder. */
+QStringList entries();
+
+inline const QByteArray SavedLevel("4\r21\r400\r\r\n");
+
+class tst_FileCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cancelAtFirstTry_data();
+    void cancelAtFirstTry();
+
+    void saveWritesLevel();
+    void saveLoops_data();
+    void saveLoops();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+
+    void loadReadsLevel();
+    void loadLoops_data();
+    void loadLoops();
+    void loadThenSaveUnderSameName();
+    void loadingEmptyFileShowsEmptyField();
+
+    void menuRunsCommands_data();
+    void menuRunsCommands();
+    void newCommand_data();
+    void newCommand();
+
+#ifdef Q_OS_UNIX
+    // In tst_filecommands_unix.cpp: pipes, devices, permission bits and a full disk.
+    void failedSaveOverUnixFilesKeepsOldFile_data();
+    void failedSaveOverUnixFilesKeepsOldFile();
+    void fullDiskKeepsOldFile();
+    void unreadableFileKeepsLevel();
+#endif
+
+private:
+    /** Saving over `situation` made at RAUM.KVR fails with one message, and changes nothing. */
+    static void checkFailedSave(const QString &situation);
+
+    QTemporaryDir mBase;
+    std::unique_ptr<testsupport::EnteredFolder> mInWork;
+};

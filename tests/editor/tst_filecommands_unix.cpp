@@ -1,0 +1,74 @@
+// Saving over what only a Unix system has: pipes, devices, files without write permission and a
+// full disk; and loading a file without read permission.
+#include "tst_filecommands.h"
+
+#include "fulldisk.h"
+#include "gridtesting.h"
+#include "messages.h"
+#include "privileges.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using testsupport::Cancel;
+using testsupport::notSaved;
+using testsupport::overwriteQuestion;
+using testsupport::Prompt;
+
+void tst_FileCommands::failedSaveOverUnixFilesKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("read-only file") << "read-only";
+    QTest::newRow("pipe of that name") << "fifo";
+    QTest::newRow("device of that name") << "device";
+}
+
+void tst_FileCommands::failedSaveOverUnixFilesKeepsOldFile()
+{
+    QFETCH(QString, situation);
+    testsupport::ObeyFilePermissions permissions;
+    checkFailedSave(situation);
+}
+
+void tst_FileCommands::fullDiskKeepsOldFile()
+{
+    testsupport::FullDisk disk(at("disk"));
+    if (!disk.mounted())
+        QSKIP(testsupport::CannotMountDisk);
+    const QString name = at("disk/RAUM.KVR");
+    testsupport::writeFile(name, SavedLevel);
+    QVERIFY(disk.fill());
+
+    Commands c;
+    c.grid.FillAll(); // 1,488 bytes, more than is left
+    c.chooser.answer({name});
+    c.prompter.answer({true});
+    c.commands.saveLevel();
+
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(name), notSaved(name)}));
+    QCOMPARE(contentsOf(name), SavedLevel);
+    QCOMPARE(QDir(at("disk")).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"filler", "RAUM.KVR"}));
+}
+
+void tst_FileCommands::unreadableFileKeepsLevel()
+{
+    testsupport::ObeyFilePermissions permissions;
+    if (!permissions.holds())
+        QSKIP("root here cannot give up its power over file permissions");
+    testsupport::writeFile("RAUM.KVR", SavedLevel);
+    QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::WriteOwner));
+    Commands c;
+    c.grid = testsupport::gridWith({10});
+    c.chooser.answer({at("RAUM.KVR"), Cancel});
+
+    c.commands.loadLevel();
+
+    // The file is there, so it is not "not found": it could not be read, and the dialog comes
+    // again with the level being edited kept.
+    QCOMPARE(c.prompter.prompts, QList<Prompt>({testsupport::notRead(at("RAUM.KVR"))}));
+    QCOMPARE(c.chooser.openAsks, 2);
+    QVERIFY(c.grid == testsupport::gridWith({10}));
+    QCOMPARE(c.redraws, 0);
+}

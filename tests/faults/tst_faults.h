@@ -1,0 +1,69 @@
+#pragma once
+
+#include "levellist/selectionwindow.h"
+#include "levellist/settingswindow.h"
+#include "scriptedprompter.h"
+
+#include <QByteArray>
+#include <QLabel>
+#include <QListWidget>
+#include <QMap>
+#include <QObject>
+#include <QPushButton>
+#include <QString>
+#include <QTest>
+
+/** Every file and folder below `folder` with a digest of its bytes. */
+QMap<QString, QByteArray> stateOf(const QString &folder);
+
+/** The settings window and, behind it, the selection window, answered by a script. */
+struct LevelListWindows
+{
+    testsupport::ScriptedPrompter prompter;
+    levellist::SettingsWindow settings {prompter};
+
+    QString listShown()
+    {
+        settings.show();
+        return settings.findChild<QLabel *>("Label1")->text();
+    }
+
+    /** Picks `name` in the selection window, then presses "Fertig". */
+    void pickAndFinish(const QString &name)
+    {
+        settings.show();
+        settings.findChild<QPushButton *>("Command1")->click();
+        levellist::SelectionWindow *selection = settings.selectionWindow();
+        auto *files = selection->findChild<QListWidget *>("File1");
+        const auto found = files->findItems(name, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        files->setCurrentItem(found.first());
+        QTest::keyClick(files, Qt::Key_Return);
+        selection->findChild<QPushButton *>("Command1")->click();
+    }
+};
+
+class tst_Faults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void levelFiles_data();
+    void levelFiles();
+    void levelLists_data();
+    void levelLists();
+
+    void levelListWritersRefuseNonFiles_data();
+    void levelListWritersRefuseNonFiles();
+
+#ifdef Q_OS_UNIX
+    // In tst_faults_unix.cpp: permission bits and a full disk.
+    void unreadableLevelList();
+
+    void fullDiskLevelSave();
+    void fullDiskLevelListWriters_data();
+    void fullDiskLevelListWriters();
+#endif
+};

@@ -1,0 +1,118 @@
+// Where only a Unix system can be made to fail: a level list without read permission, and a full
+// disk under every writer.
+#include "tst_faults.h"
+
+#include "editor/filecommands.h"
+#include "model/levelgrid.h"
+#include "fulldisk.h"
+#include "messages.h"
+#include "privileges.h"
+#include "scriptedfilechooser.h"
+#include "testfiles.h"
+
+#include <QFile>
+
+using testsupport::contentsOf;
+using testsupport::CurrentFolder;
+using testsupport::ListError;
+using testsupport::ListWriteError;
+using testsupport::Prompt;
+using testsupport::RecreateQuestion;
+using testsupport::ResetQuestion;
+using testsupport::ScriptedChooser;
+using testsupport::ScriptedLauncher;
+using testsupport::ScriptedPrompter;
+using testsupport::writeFile;
+
+void tst_Faults::unreadableLevelList()
+{
+    testsupport::ObeyFilePermissions permissions;
+    if (!permissions.holds())
+        QSKIP("root here cannot give up its power over file permissions");
+    CurrentFolder work;
+    QVERIFY(work.isValid());
+    writeFile("DATEN.DAT", testsupport::Factory);
+    QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::WriteOwner));
+    writeFile("A.KVR", "\r\n");
+
+    LevelListWindows windows;
+    QCOMPARE(windows.listShown(), ListError);
+    windows.prompter.answer({false});
+    windows.pickAndFinish("A.KVR");
+    QCOMPARE(windows.prompter.prompts, QList<Prompt> {RecreateQuestion});
+    QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(contentsOf("DATEN.DAT"), testsupport::Factory);
+}
+
+void tst_Faults::fullDiskLevelSave()
+{
+    CurrentFolder work;
+    QVERIFY(work.isValid());
+    testsupport::FullDisk disk(work.path() + QStringLiteral("/disk"));
+    if (!disk.mounted())
+        QSKIP(testsupport::CannotMountDisk);
+    const QString name = work.path() + QStringLiteral("/disk/RAUM.KVR");
+    writeFile(name, "4\r\r\n");
+    QVERIFY(disk.fill());
+    const auto before = stateOf(work.path());
+
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    model::LevelGrid grid;
+    grid.FillAll();
+    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    chooser.answer({name});
+    prompter.answer({true});
+    commands.saveLevel();
+
+    QCOMPARE(prompter.prompts.size(), 2);
+    QCOMPARE(prompter.prompts.last(), testsupport::notSaved(name));
+    QCOMPARE(stateOf(work.path()), before);
+}
+
+void tst_Faults::fullDiskLevelListWriters_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QList<Prompt>>("prompts");
+
+    const QByteArray readable = "NoName\r\na.kvr\r\nENDE\r\n" + QByteArray(3000, 'x') + "\r\n";
+    QTest::newRow("factory reset")
+            << "factory" << readable << QList<Prompt> {ResetQuestion, ListWriteError};
+    QTest::newRow("rewrite") << "rewrite" << readable << QList<Prompt> {RecreateQuestion};
+    QTest::newRow("recreate") << "recreate" << QByteArray("NoName\r\nno end\r\n")
+                              << QList<Prompt> {RecreateQuestion, ListWriteError};
+}
+
+void tst_Faults::fullDiskLevelListWriters()
+{
+    QFETCH(QString, writer);
+    QFETCH(QByteArray, old);
+    QFETCH(QList<Prompt>, prompts);
+
+    CurrentFolder work;
+    QVERIFY(work.isValid());
+    testsupport::FullDisk disk(work.path() + QStringLiteral("/disk"));
+    if (!disk.mounted())
+        QSKIP(testsupport::CannotMountDisk);
+    testsupport::EnteredFolder onDisk(work.path() + QStringLiteral("/disk"));
+    QVERIFY(onDisk.isValid());
+    writeFile("DATEN.DAT", old);
+    writeFile("A.KVR", "\r\n");
+    QVERIFY(disk.fill());
+    const auto before = stateOf(work.path());
+
+    LevelListWindows windows;
+    if (writer == "factory") {
+        windows.prompter.answer({true});
+        windows.settings.show();
+        windows.settings.findChild<QPushButton *>("Command4")->click();
+    } else {
+        // The rewrite fails and offers a new file: No for the rewrite, Yes for the recreate.
+        windows.prompter.answer({writer == "recreate"});
+        windows.pickAndFinish("A.KVR");
+    }
+    QCOMPARE(windows.prompter.prompts, prompts);
+    QCOMPARE(stateOf(work.path()), before);
+}

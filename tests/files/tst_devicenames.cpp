@@ -1,0 +1,54 @@
+#include "files/devicenames.h"
+
+#include <QTest>
+
+/** The names Windows takes for devices, wherever they stand, and their near misses. */
+class tst_DeviceNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void devices_data();
+    void devices();
+};
+
+void tst_DeviceNames::devices_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("device");
+
+    const char *const devices[] = {"CON",  "PRN",  "AUX",  "NUL",    "COM1",
+                                   "COM9", "LPT1", "LPT9", "CONIN$", "CONOUT$"};
+    for (const char *device : devices) {
+        QTest::addRow("%s", device) << QString::fromLatin1(device) << true;
+        QTest::addRow("%s lower case with an extension", device)
+                << QString::fromLatin1(device).toLower() + ".kvr" << true;
+    }
+    QTest::newRow("in a folder") << "C:\\Kavro\\NUL.KVR" << true;
+    QTest::newRow("in a folder, forward slashes") << "/work/levels/Com1.DAT" << true;
+    QTest::newRow("two extensions") << "aux.tar.gz" << true;
+    QTest::newRow("trailing spaces and dots") << "nul ..KVR" << true;
+    QTest::newRow("trailing dot") << "CON." << true;
+    QTest::newRow("with a stream") << "LPT1:stream" << true;
+    QTest::newRow("drive relative") << "C:NUL" << true;
+
+    QTest::newRow("longer name") << "CONSOLE.KVR" << false;
+    QTest::newRow("prefix of a level") << "NULL.KVR" << false;
+    QTest::newRow("COM0") << "COM0" << false;
+    QTest::newRow("LPT10") << "LPT10.KVR" << false;
+    QTest::newRow("device name as a folder") << "C:\\NUL\\RAUM1.KVR" << false;
+    QTest::newRow("leading space") << " NUL" << false;
+    QTest::newRow("a level") << "RAUM1.KVR" << false;
+    QTest::newRow("DATEN.DAT") << "DATEN.DAT" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_DeviceNames::devices()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, device);
+    QCOMPARE(files::isWindowsDeviceName(path), device);
+}
+
+QTEST_APPLESS_MAIN(tst_DeviceNames)
+#include "tst_devicenames.moc"

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+/** The names in the folder, hidden ones too, in order. */
+QStringList entriesIn(const QString &folder);
+
+class tst_ReplaceFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writes_data();
+    void writes();
+    void streamsEveryPiece();
+    void longestName();
+    void givingUpKeepsOldFile();
+
+    void refuses_data();
+    void refuses();
+
+#ifdef Q_OS_UNIX
+    // In tst_replacefile_unix.cpp: links, pipes, devices, sockets, permission bits, owners and
+    // a full disk.
+    void writesThroughLinks_data();
+    void writesThroughLinks();
+    void privateWhileWritten();
+    void refusesUnixFiles_data();
+    void refusesUnixFiles();
+    void fullDiskKeepsOldFile();
+
+    void newFileFollowsUmask();
+    void keepsModeOwnerAndGroup_data();
+    void keepsModeOwnerAndGroup();
+    void userKeepsGroupTheyBelongTo_data();
+    void userKeepsGroupTheyBelongTo();
+#endif
+
+private:
+    /**
+     * Writes "4\r\r\n" to `name`, where the file `real` is then to hold it, and checks that
+     * nothing else is left in the folder.
+     */
+    void checkWritten(const QString &name, const QString &real);
+    /** Writing `name`, where `situation` was made, fails and leaves `folder` as it was. */
+    static void checkRefused(const QString &folder, const QString &name, const QString &situation);
+
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mFolder;
+};
