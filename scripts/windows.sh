@@ -114,11 +114,12 @@ package_program() {
     mkdir -p "$stage/ZizorAvir-$VERSION"
     local folder="$stage/ZizorAvir-$VERSION"
     cp "$WIN_DIR/Zizoravir.exe" "$folder/Zizoravir.exe"
-    # Windows users read the texts with Notepad: CR LF line ends.
+    # Windows users read the texts with Notepad: CR LF line ends, Windows' own code page.
     sed 's/$/\r/' "$ROOT/LICENSE" > "$folder/LICENSE.txt"
     sed 's/$/\r/' "$QT_PREFIX/LICENSE.LGPL3" > "$folder/Qt-LICENSE.LGPL3.txt"
     sed "s#@QT_SOURCE_VERSION@#$QT_SOURCE_VERSION#g; s#@QT_CONFIGURE_OPTIONS@#${QT_CONFIGURE_OPTIONS[*]}#; s/\$/\r/" \
-        "$ROOT/packaging/windows/Qt-Hinweis.txt.in" > "$folder/Qt-Hinweis.txt"
+        "$ROOT/packaging/windows/Qt-Hinweis.txt.in" | iconv -f UTF-8 -t WINDOWS-1252 \
+        > "$folder/Qt-Hinweis.txt"
     local zip="$WIN_DIR/ZizorAvir-$VERSION-win64.zip"
     rm -f "$zip"
     (cd "$stage" && TZ=UTC zip -q -X -9 -r "$zip" "ZizorAvir-$VERSION")
