@@ -19,7 +19,7 @@ ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth clang-format desktop-file-util
 
 echo "== The test suite"
 configure_and_build -DZIZORAVIR_WERROR=ON
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error --parallel "$JOBS" "$@"
 [ $# -gt 0 ] && exit 0
 
 echo "== The test suite under AddressSanitizer and UndefinedBehaviorSanitizer"

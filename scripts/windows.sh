@@ -202,4 +202,4 @@ package_program
 
 echo "== The Windows tests under Wine"
 start_wine_desktop
-ctest --test-dir "$WIN_DIR" --output-on-failure --parallel "$JOBS" "$@"
+ctest --test-dir "$WIN_DIR" --output-on-failure --no-tests=error --parallel "$JOBS" "$@"
