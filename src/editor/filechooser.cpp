@@ -231,15 +231,24 @@ std::optional<QString> DialogFileChooser::ask(QFileDialog::AcceptMode mode)
     QString folder = mFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::currentPath();
+    const std::optional<QString> name = showDialog(mode, folder);
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    mFolder = QFileInfo(*name).absolutePath();
+    return name;
+}
+
+std::optional<QString> DialogFileChooser::showDialog(QFileDialog::AcceptMode mode,
+                                                     const QString &folder)
+{
     std::unique_ptr<QFileDialog> dialog = createFileDialog(mParent, mode, folder);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const QStringList names = accepted ? dialog->selectedFiles() : QStringList();
     // Qt's dialog writes its notes when it goes; those outside the temporary folder go at once.
     dialog.reset();
     TemporaryQtSettings::removeSystemNotes();
-    if (names.isEmpty() || names.constFirst().isEmpty())
+    if (names.isEmpty())
         return std::nullopt;
-    mFolder = QFileInfo(names.constFirst()).absolutePath();
     return names.constFirst();
 }
 

@@ -44,6 +44,12 @@ public:
     std::optional<QString> askSaveName() override;
     std::optional<QString> askOpenName() override;
 
+protected:
+    /** Shows the dialog, starting in `folder`: the chosen name, or nothing when cancelled. */
+    virtual std::optional<QString> showDialog(QFileDialog::AcceptMode mode, const QString &folder);
+
+    QWidget *parentWidget() const { return mParent; }
+
 private:
     std::optional<QString> ask(QFileDialog::AcceptMode mode);
 

@@ -9,24 +9,16 @@ namespace editor {
  * one filter "Räume für Kavro 1.00" (*.KVR), no default extension, so a name typed without one
  * comes back without one and the program can refuse it; no overwrite question and no check that
  * the file exists, which the program asks itself; German title, label and buttons whatever
- * Windows' language; nothing added to Windows' list of recent files. It starts in the current
- * folder, and after a name has come back in that name's folder. Should Windows offer no such
- * dialog, Qt's own is shown instead.
+ * Windows' language; nothing added to Windows' list of recent files. It starts where
+ * DialogFileChooser does. Should Windows offer no such dialog, Qt's own is shown instead.
  */
-class SystemFileChooser : public FileChooser
+class SystemFileChooser : public DialogFileChooser
 {
 public:
-    explicit SystemFileChooser(QWidget *parent = nullptr);
+    using DialogFileChooser::DialogFileChooser;
 
-    std::optional<QString> askSaveName() override;
-    std::optional<QString> askOpenName() override;
-
-private:
-    std::optional<QString> ask(QFileDialog::AcceptMode mode);
-
-    QWidget *mParent;
-    QString mFolder;
-    DialogFileChooser mFallback;
+protected:
+    std::optional<QString> showDialog(QFileDialog::AcceptMode mode, const QString &folder) override;
 };
 
 } // namespace editor

@@ -1,7 +1,6 @@
 #include "systemfilechooser.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QWidget>
 
 #include <string>
@@ -63,8 +62,8 @@ std::wstring wide(const QString &text)
 enum class Outcome { Chosen, Cancelled, Unavailable };
 
 /** Shows the dialog; on Chosen, `name` holds the chosen file's full path. */
-Outcome showDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QString &folder,
-                   QString &name)
+Outcome showSystemDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QString &folder,
+                         QString &name)
 {
     const bool saving = mode == QFileDialog::AcceptSave;
     ComRef<IFileDialog> dialog;
@@ -116,39 +115,19 @@ Outcome showDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QString 
 
 } // namespace
 
-SystemFileChooser::SystemFileChooser(QWidget *parent)
-    : mParent(parent)
-    , mFallback(parent)
-{ }
-
-std::optional<QString> SystemFileChooser::askSaveName()
+std::optional<QString> SystemFileChooser::showDialog(QFileDialog::AcceptMode mode,
+                                                     const QString &folder)
 {
-    return ask(QFileDialog::AcceptSave);
-}
-
-std::optional<QString> SystemFileChooser::askOpenName()
-{
-    return ask(QFileDialog::AcceptOpen);
-}
-
-std::optional<QString> SystemFileChooser::ask(QFileDialog::AcceptMode mode)
-{
-    QString folder = mFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::currentPath();
     const ComScope com;
     QString name;
-    switch (showDialog(mParent, mode, folder, name)) {
+    switch (showSystemDialog(parentWidget(), mode, folder, name)) {
     case Outcome::Unavailable:
-        return mode == QFileDialog::AcceptSave ? mFallback.askSaveName() : mFallback.askOpenName();
+        return DialogFileChooser::showDialog(mode, folder);
     case Outcome::Cancelled:
         return std::nullopt;
     case Outcome::Chosen:
         break;
     }
-    if (name.isEmpty())
-        return std::nullopt;
-    mFolder = QFileInfo(name).absolutePath();
     return name;
 }
 

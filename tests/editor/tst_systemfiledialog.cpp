@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <memory>
+#include <typeinfo>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -99,7 +100,8 @@ void tst_SystemFileDialog::platformChooser()
     const std::unique_ptr<editor::FileChooser> chooser = editor::createFileChooser(nullptr);
     QVERIFY(chooser);
     // Qt's dialog is DialogFileChooser's; the system's has a chooser of its own.
-    QCOMPARE(dynamic_cast<editor::DialogFileChooser *>(chooser.get()) == nullptr, systemDialog);
+    const editor::FileChooser &made = *chooser;
+    QCOMPARE(typeid(made) != typeid(editor::DialogFileChooser), systemDialog);
 }
 
 void tst_SystemFileDialog::notesOutsideTheFolderGo()
