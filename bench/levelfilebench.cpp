@@ -219,18 +219,17 @@ void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
     bench::writeFile(ours, bytes);
     bench::writeFile(plain, bytes);
     bool failed = false;
-    const auto times =
-            bench::rounds(rounds,
-                          {[&] {
-                               return bench::timeOf(Repetitions, [&] {
-                                   failed |= !files::replaceFile(oursName, model::WriteLevel(grid));
-                               });
-                           },
-                           [&] {
-                               return bench::timeOf(Repetitions, [&] {
-                                   failed |= !bench::durableWrite(plain, bytes);
-                               });
-                           }});
+    const auto times = bench::rounds(
+            rounds,
+            {[&] {
+                 return bench::timeOf(Repetitions, [&] {
+                     failed |= !files::replaceFile(oursName, model::WriteLevel(grid)).succeeded();
+                 });
+             },
+             [&] {
+                 return bench::timeOf(Repetitions,
+                                      [&] { failed |= !bench::durableWrite(plain, bytes); });
+             }});
     if (failed) {
         std::fprintf(stderr, "levelfilebench: writing a level failed\n");
         std::exit(1);

@@ -141,7 +141,7 @@ void factoryReset(int rounds, const fs::path &path)
             rounds,
             {[&] {
                  return bench::timeOf(Resets, [&] {
-                     failed |= !files::replaceFile(nameOf(path), model::factoryBytes());
+                     failed |= !files::replaceFile(nameOf(path), model::factoryBytes()).succeeded();
                  });
              },
              [&] {
@@ -240,16 +240,16 @@ int main(int argc, char *argv[])
     const auto rewrite = [&chosen](const fs::path &path) {
         files::InputFile old(nameOf(path));
         return old.isOpen() && files::replaceFile(nameOf(path), [&](std::ostream &out) {
-                   return model::WriteRewrite(old, chosen, out);
-               });
+                                   return model::WriteRewrite(old, chosen, out);
+                               }).succeeded();
     };
     // These two write the same bytes whatever the old file held, and never read it; what the
     // old file's size costs them is the file system's freeing it.
     const auto recreate = [](const fs::path &path) {
-        return files::replaceFile(nameOf(path), model::recreateBytes({}));
+        return files::replaceFile(nameOf(path), model::recreateBytes({})).succeeded();
     };
     const auto writeFactory = [](const fs::path &path) {
-        return files::replaceFile(nameOf(path), model::factoryBytes());
+        return files::replaceFile(nameOf(path), model::factoryBytes()).succeeded();
     };
     using Writer = std::function<bool(const fs::path &)>;
     for (const auto &[what, writer] :

@@ -70,11 +70,16 @@ void FileCommands::saveLevel()
             continue;
         }
         // The old file stays as it was unless the new one was written completely; only a level
-        // file is replaced, never a folder, a device or a pipe of that name.
-        if (!files::replaceFile(*name, model::WriteLevel(mGrid))) {
-            mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                     + QStringLiteral(" konnte nicht gespeichert werden."));
+        // file is replaced, never a folder, a device or a pipe of that name. The second line
+        // says what to fix.
+        const files::WriteResult written = files::replaceFile(*name, model::WriteLevel(mGrid));
+        if (!written) {
+            QString message = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
+                    + QStringLiteral(" konnte nicht gespeichert werden.");
+            const QString reason = files::reasonText(written.failure());
+            if (!reason.isEmpty())
+                message += QLatin1Char('\n') + reason;
+            mPrompter.inform(ErrorTitle, message);
         }
         return;
     }

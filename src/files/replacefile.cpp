@@ -64,13 +64,20 @@ private:
     bool mFailed = false;
 };
 
+/** How the replacement failed; a step that failed without saying why is no success. */
+WriteResult failed(const detail::Replacement &file)
+{
+    const WriteFailure failure = file.failure();
+    return WriteResult(failure == WriteFailure::None ? WriteFailure::Unknown : failure);
+}
+
 } // namespace
 
-bool replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write)
+WriteResult replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write)
 {
     detail::Replacement file(name);
     if (!file.isOpen())
-        return false;
+        return failed(file);
 
     ReplacementBuffer buffer(file);
     std::ostream out(&buffer);
@@ -78,10 +85,16 @@ bool replaceFile(const QString &name, const std::function<bool(std::ostream &)> 
     out.flush();
     // A full disk may show only here, so each step is checked before the old file goes; a
     // replacement that is not committed is discarded.
-    return produced && out.good() && !buffer.failed() && file.commit();
+    if (buffer.failed())
+        return failed(file);
+    if (!produced || !out.good())
+        return WriteResult(WriteFailure::SourceFailed);
+    if (!file.commit())
+        return failed(file);
+    return {};
 }
 
-bool replaceFile(const QString &name, std::string_view bytes)
+WriteResult replaceFile(const QString &name, std::string_view bytes)
 {
     return replaceFile(name, [bytes](std::ostream &out) {
         out.write(bytes.data(), std::streamsize(bytes.size()));

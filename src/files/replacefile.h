@@ -1,5 +1,7 @@
 #pragma once
 
+#include "writeresult.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,21 +11,26 @@
 namespace files {
 
 /**
- * Replaces the regular file `name` with what `write` puts into the stream, or creates it; a link
- * is written through to the file it names. The new contents go to a private temporary file in the
- * same folder, are synced to disk and then renamed over the old file, and the folder is synced
- * after, so that whatever happens meanwhile, a kill or a power cut, the file is the old one or the
- * new one, complete. The new file keeps the old one's permission bits (but setuid, setgid and
- * sticky) and, as far as the process may set them, its owner and group.
+ * Replaces the regular file `name` with what `write` puts into the stream, or creates it. The
+ * file replaced is the one the system itself reaches by that name: links are followed as the
+ * system follows them, `..` included, and where it refuses to follow one (a loop, a protected
+ * link), nothing is written. The new contents go to a private temporary file in the same folder,
+ * are synced to disk and then renamed over the old file, and the folder is synced after, so that
+ * whatever happens meanwhile, a kill or a power cut, the file is the old one or the new one,
+ * complete. The new file is a new file: other hard links to the old one keep the old contents.
+ * It keeps the old one's permission bits (but setuid, setgid and sticky) and access list, as far
+ * as the process may set them its owner and group, and the extended attributes the process may
+ * set. Temporary files that a killed writer left in the folder are removed.
  *
- * Returns false, with the old file as it was, when anything of that name is no regular file,
- * when the file or its folder cannot be written, when writing or syncing fails (a full disk), or
- * when `write` returns false to give up. Should only the last step fail, the sync of the folder,
- * the new file is in place but might not survive a power cut: that is a failure too.
+ * Fails, with the old file as it was, when anything of that name is no regular file, when the
+ * file or its folder cannot be written, when the old file's access list cannot be kept, when
+ * writing or syncing fails (a full disk), or when `write` returns false to give up
+ * (WriteFailure::SourceFailed). Should only the last step fail, the sync of the folder, the new
+ * file is in place but might not survive a power cut: that is a failure too.
  */
-bool replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write);
+WriteResult replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write);
 
 /** The same with bytes that are ready. */
-bool replaceFile(const QString &name, std::string_view bytes);
+WriteResult replaceFile(const QString &name, std::string_view bytes);
 
 } // namespace files

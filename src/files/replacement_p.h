@@ -1,5 +1,7 @@
 #pragma once
 
+#include "writeresult.h"
+
 #include <QString>
 
 #include <memory>
@@ -10,7 +12,8 @@ namespace files::detail {
  * The new contents of a file while they are written: a private temporary file beside the target,
  * which commit() puts in the target's place in one step, so that the target is at any moment the
  * old file or the new one, complete. What was there is checked first: only a regular file, or
- * nothing, is ever replaced. A replacement that is not committed leaves nothing behind.
+ * nothing, is ever replaced. A replacement that is not committed leaves nothing behind, and one
+ * that a killed copy of the program left is removed by the next replacement in that folder.
  *
  * Each platform has its own half (replacement_unix.cpp, replacement_win.cpp).
  */
@@ -33,6 +36,9 @@ public:
      * them in the target's place, lastingly; false, with the old file untouched, on any failure.
      */
     bool commit();
+
+    /** Why the replacement could not be opened, written or committed; None until then. */
+    WriteFailure failure() const;
 
 private:
     struct Private;

@@ -1,152 +1,548 @@
 #include "replacement_p.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace files::detail {
 
 namespace {
 
-/** The file a name stands for: a link is followed to what it names, even if that is missing. */
-QString followLinks(const QString &name)
-{
-    QFileInfo info(name);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.filePath();
-}
+// As many links as the system itself follows for one name.
+constexpr int MostLinks = 40;
 
-/** A name in `folder` that nothing has, of the same short length whatever the target's name. */
-QString temporaryNameIn(const QString &folder)
+// The temporary files' names: the prefix, eight lower-case hexadecimal digits, the suffix.
+constexpr std::string_view TemporaryPrefix = ".zizoravir-";
+constexpr std::string_view TemporarySuffix = ".tmp";
+constexpr std::size_t TemporaryDigits = 8;
+
+constexpr const char *AccessListAttribute = "system.posix_acl_access";
+
+/** A descriptor that closes itself. */
+class Descriptor
 {
-    for (;;) {
-        const QString name = folder + QStringLiteral("/.zizoravir-")
-                + QString::number(QRandomGenerator::global()->generate(), 16)
-                          .rightJustified(8, u'0')
-                + QStringLiteral(".tmp");
-        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink())
-            return name;
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd)
+        : mFd(fd)
+    { }
+    Descriptor(Descriptor &&other) noexcept
+        : mFd(std::exchange(other.mFd, -1))
+    { }
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        std::swap(mFd, other.mFd);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+
+    int get() const { return mFd; }
+    bool valid() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
+
+WriteFailure failureOf(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WriteFailure::DiskFull;
+    case EROFS:
+        return WriteFailure::ReadOnlyDisk;
+    case ENOENT:
+    case ENOTDIR:
+        return WriteFailure::NoFolder;
+    case EISDIR:
+        return WriteFailure::Folder;
+    case ENAMETOOLONG:
+        return WriteFailure::NameTooLong;
+    case EACCES:
+    case EPERM:
+        return WriteFailure::AccessDenied;
+    case ELOOP:
+        return WriteFailure::LinkLoop;
+    case ETXTBSY:
+    case EBUSY:
+        return WriteFailure::InUse;
+    case EIO:
+        return WriteFailure::DeviceError;
+    default:
+        return WriteFailure::Unknown;
     }
 }
 
-struct OldFile
+bool sameFile(const struct stat &a, const struct stat &b)
 {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/** The part of `path` before its last name, to be opened as a folder, and that last name. */
+std::pair<std::string, std::string> splitLast(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    // "/." names the folder itself, so that a link to a folder is followed as it would be on
+    // the way to a file in it, not as the last name of a path, which a protected link is not.
+    return {path.substr(0, slash + 1) + '.', path.substr(slash + 1)};
+}
+
+/** Where a name leads: the folder holding the file and its name there, and what is there. */
+struct Place
+{
+    Descriptor folder;
+    std::string name;
     bool exists = false;
     struct stat status = {};
 };
 
-/** What is there now; false when it is something that must not be replaced. */
-bool inspect(const QByteArray &target, OldFile &old)
+/**
+ * Finds the file that the system reaches by `path`, even if it does not exist yet (the name a
+ * dangling link gives). The folders are opened by the system, which resolves their links and
+ * `..` as it always does; a link as the last name is read and followed from the folder it is in.
+ * The system then opens `path` itself and must reach the same file, or refuse as it would for
+ * any program: a protected link or a loop fails here.
+ */
+std::optional<Place> locate(const std::string &path, WriteFailure &failure)
 {
-    if (::stat(target.constData(), &old.status) != 0)
-        return errno == ENOENT; // a new file
-    old.exists = true;
-    // Only a regular file is replaced, never a folder, a pipe, a device or a socket; and a file the
-    // user made read-only stays as it is, as it would for an editor that wrote in place.
-    return S_ISREG(old.status.st_mode)
-            && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0;
+    Place place;
+    std::string current = path;
+    Descriptor base;
+    for (int links = 0;; ++links) {
+        auto [folder, name] = splitLast(current);
+        if (name.empty() || name == "." || name == "..") {
+            failure = WriteFailure::Folder;
+            return std::nullopt;
+        }
+        place.folder = Descriptor(::openat(base.valid() ? base.get() : AT_FDCWD, folder.c_str(),
+                                           O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!place.folder.valid()) {
+            failure = failureOf(errno);
+            return std::nullopt;
+        }
+        place.name = std::move(name);
+        if (::fstatat(place.folder.get(), place.name.c_str(), &place.status, AT_SYMLINK_NOFOLLOW)
+            != 0) {
+            if (errno != ENOENT) {
+                failure = failureOf(errno);
+                return std::nullopt;
+            }
+            place.exists = false;
+            break;
+        }
+        place.exists = true;
+        if (!S_ISLNK(place.status.st_mode))
+            break;
+        if (links == MostLinks) {
+            failure = WriteFailure::LinkLoop;
+            return std::nullopt;
+        }
+        std::string target(std::size_t(place.status.st_size) + 1, '\0');
+        const ssize_t length =
+                ::readlinkat(place.folder.get(), place.name.c_str(), target.data(), target.size());
+        if (length <= 0 || std::size_t(length) >= target.size()) {
+            failure = length < 0 ? failureOf(errno) : WriteFailure::Unknown;
+            return std::nullopt;
+        }
+        target.resize(std::size_t(length));
+        current = std::move(target);
+        base = std::move(place.folder);
+    }
+
+    const Descriptor reached(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    struct stat status = {};
+    if (!reached.valid()) {
+        if (errno != ENOENT || place.exists) {
+            failure = failureOf(errno);
+            return std::nullopt;
+        }
+    } else if (!place.exists || ::fstat(reached.get(), &status) != 0
+               || !sameFile(status, place.status)) {
+        failure = WriteFailure::Unknown; // the name changed meanwhile
+        return std::nullopt;
+    }
+    return place;
 }
 
-/** Gives the new file the old one's owner, group and permission bits as far as allowed. */
-bool takeOver(int fd, const OldFile &old, mode_t umask)
+bool isTemporaryName(std::string_view name)
 {
-    if (!old.exists)
-        return ::fchmod(fd, 0666 & ~umask) == 0;
-    // Root may give the file to anybody; a user may give it any group they belong to. Where
-    // that is not allowed the file stays the writer's, as any new file would.
-    if (::geteuid() == 0)
-        (void)::fchown(fd, old.status.st_uid, old.status.st_gid);
-    else if (old.status.st_gid != ::getegid())
-        (void)::fchown(fd, uid_t(-1), old.status.st_gid);
-    return ::fchmod(fd, old.status.st_mode & 0777) == 0;
-}
-
-/** Makes the rename in `folder` last: until the folder is synced, a power cut may undo it. */
-bool syncFolder(const QString &folder)
-{
-    const int fd =
-            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (name.size() != TemporaryPrefix.size() + TemporaryDigits + TemporarySuffix.size()
+        || name.substr(0, TemporaryPrefix.size()) != TemporaryPrefix
+        || name.substr(name.size() - TemporarySuffix.size()) != TemporarySuffix)
         return false;
-    // Some file systems cannot sync a folder and need not: that is no failure.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    ::close(fd);
-    return synced;
+    for (const char c : name.substr(TemporaryPrefix.size(), TemporaryDigits)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+std::string newTemporaryName()
+{
+    char digits[TemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%08x", unsigned(QRandomGenerator::global()->generate()));
+    return std::string(TemporaryPrefix) + digits + std::string(TemporarySuffix);
+}
+
+/**
+ * Removes the temporary files that a writer killed before it finished left in `folder`: this
+ * user's regular files of that name that nobody holds locked. A writer holds its own locked from
+ * the moment it is made to the moment it is renamed, so one that is being written stays.
+ */
+void removeLeftovers(int folder)
+{
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return; // a folder that may not be read keeps what it has
+    DIR *entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent *entry = ::readdir(entries)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const Descriptor file(::openat(folder, entry->d_name,
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat status = {}, named = {};
+        if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)
+            || status.st_uid != ::geteuid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file of that name, now that it is locked?
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && sameFile(status, named))
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+/** Whether unnamed temporary files may be given a name later: through /proc on Linux. */
+bool canNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+/** An attribute's value, or nothing, with errno set, when it cannot be read. */
+std::optional<std::string> attributeValue(int fd, const char *name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::string value(std::size_t(size), '\0');
+        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(std::size_t(got));
+            return value;
+        }
+        if (errno != ERANGE) // grown meanwhile: ask again
+            return std::nullopt;
+    }
+}
+
+/** The names of the file's extended attributes; nothing, with errno set, if unreadable. */
+std::optional<std::vector<std::string>> attributeNames(int fd)
+{
+    std::string list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::make_optional<std::vector<std::string>>() : std::nullopt;
+        list.assign(std::size_t(size), '\0');
+        const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(std::size_t(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = list.find('\0', start);
+        names.push_back(list.substr(start, end - start));
+        start = end == std::string::npos ? list.size() : end + 1;
+    }
+    return names;
 }
 
 } // namespace
 
 struct Replacement::Private
 {
-    QString target;
-    QString folder;
-    // The save file gets a short name of its own and is renamed over the target after; with the
-    // target's name plus a suffix, a long name could never be saved.
-    QString temporary;
-    OldFile old;
-    mode_t umask = 0;
-    // Unset when the target must not be replaced; a save file not committed removes itself.
-    std::optional<QSaveFile> file;
+    Place target;
+    // The old file, opened for reading what it keeps besides its contents.
+    Descriptor old;
+    Descriptor file;
+    // Empty while the new file has no name: the system removes it if the writer dies.
+    std::string temporary;
+    bool committed = false;
+    WriteFailure failure = WriteFailure::None;
+
+    bool fail(WriteFailure why)
+    {
+        if (failure == WriteFailure::None)
+            failure = why;
+        return false;
+    }
+    bool failWithErrno() { return fail(failureOf(errno)); }
+
+    bool inspect();
+    bool open();
+    bool openNamed(mode_t mode);
+    bool takeOver();
+    bool copyAttributes();
+    bool name();
+    bool putInPlace();
+    bool syncFolder();
+
+    ~Private()
+    {
+        if (!committed && !temporary.empty())
+            ::unlinkat(target.folder.get(), temporary.c_str(), 0);
+    }
 };
+
+/** Whether what is there may be replaced: nothing, or a regular file that may be written. */
+bool Replacement::Private::inspect()
+{
+    if (!target.exists)
+        return true;
+    // Only a regular file is replaced, never a folder, a pipe, a device or a socket; and a file
+    // the user made read-only stays as it is, as it would for an editor that wrote in place.
+    if (S_ISDIR(target.status.st_mode))
+        return fail(WriteFailure::Folder);
+    if (!S_ISREG(target.status.st_mode))
+        return fail(WriteFailure::NotAFile);
+    if (::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno == EACCES || errno == EPERM ? fail(WriteFailure::ReadOnlyFile)
+                                                 : failWithErrno();
+    old = Descriptor(::openat(target.folder.get(), target.name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status = {};
+    if (!old.valid() && (errno == EACCES || errno == EPERM)) {
+        // A file that may be written but not read: what it keeps is read through its name.
+        old = Descriptor(::openat(target.folder.get(), target.name.c_str(),
+                                  O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    }
+    if (!old.valid() || ::fstat(old.get(), &status) != 0 || !sameFile(status, target.status))
+        return old.valid() ? fail(WriteFailure::Unknown) : failWithErrno();
+    return true;
+}
+
+bool Replacement::Private::open()
+{
+    // The new contents are the writer's alone while they are written; a new file gets what the
+    // system gives any new file there (the umask, the folder's default access list).
+    const mode_t mode = target.exists ? 0600 : 0666;
+    if (canNameUnnamedFiles()) {
+        file = Descriptor(::openat(target.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (file.valid())
+            return ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 || failWithErrno();
+        // Some file systems have no unnamed files: the file then has a name from the start.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            return failWithErrno();
+    }
+    return openNamed(mode);
+}
+
+bool Replacement::Private::openNamed(mode_t mode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = newTemporaryName();
+        Descriptor made(::openat(target.folder.get(), name.c_str(),
+                                 O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!made.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return failWithErrno();
+        }
+        // Locked at once; should another writer's clean-up have taken it in the moment
+        // between, it is gone or no longer this file, and another name is tried.
+        struct stat status = {}, named = {};
+        const bool locked = ::flock(made.get(), LOCK_EX | LOCK_NB) == 0
+                && ::fstat(made.get(), &status) == 0
+                && ::fstatat(target.folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+                && sameFile(status, named);
+        if (!locked)
+            continue;
+        file = std::move(made);
+        temporary = std::move(name);
+        return true;
+    }
+    return fail(WriteFailure::Unknown);
+}
+
+/** Gives the new file the old one's owner, group, permission bits and attributes. */
+bool Replacement::Private::takeOver()
+{
+    if (!target.exists)
+        return true;
+    const struct stat &status = target.status;
+    // Root may give the file to anybody; a user may give it any group they belong to. Where
+    // that is not allowed the file stays the writer's, as any new file would.
+    if (::geteuid() == 0)
+        (void)::fchown(file.get(), status.st_uid, status.st_gid);
+    else if (status.st_gid != ::getegid())
+        (void)::fchown(file.get(), uid_t(-1), status.st_gid);
+    // An access list the folder handed down is not the old file's.
+    if (::fremovexattr(file.get(), AccessListAttribute) != 0 && errno != ENODATA
+        && errno != ENOTSUP)
+        return failWithErrno();
+    if (::fchmod(file.get(), status.st_mode & 0777) != 0)
+        return failWithErrno();
+    return copyAttributes();
+}
+
+/**
+ * Copies every extended attribute the process may set. The access list comes last of all and
+ * must be copied: without it, the permission bits alone would give the group what the list's
+ * mask gave, and take from the users it names what it gave them.
+ */
+bool Replacement::Private::copyAttributes()
+{
+    const std::optional<std::vector<std::string>> names = attributeNames(old.get());
+    if (!names)
+        return fail(WriteFailure::RightsNotKept);
+    bool hasAccessList = false;
+    for (const std::string &name : *names) {
+        if (name == AccessListAttribute) {
+            hasAccessList = true;
+            continue;
+        }
+        const std::optional<std::string> value = attributeValue(old.get(), name.c_str());
+        if (!value)
+            continue; // gone meanwhile, or not ours to read
+        if (::fsetxattr(file.get(), name.c_str(), value->data(), value->size(), 0) != 0
+            && errno != EPERM && errno != EACCES && errno != ENOTSUP)
+            return failWithErrno();
+    }
+    if (!hasAccessList)
+        return true;
+    const std::optional<std::string> list = attributeValue(old.get(), AccessListAttribute);
+    if (!list)
+        return errno == ENODATA || fail(WriteFailure::RightsNotKept);
+    return ::fsetxattr(file.get(), AccessListAttribute, list->data(), list->size(), 0) == 0
+            || fail(WriteFailure::RightsNotKept);
+}
+
+/** Gives an unnamed new file its temporary name, beside the target, for the final rename. */
+bool Replacement::Private::name()
+{
+    if (!temporary.empty())
+        return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = newTemporaryName();
+        if (::linkat(AT_FDCWD, self.c_str(), target.folder.get(), name.c_str(), AT_SYMLINK_FOLLOW)
+            == 0) {
+            temporary = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return failWithErrno();
+    }
+    return fail(WriteFailure::Unknown);
+}
+
+bool Replacement::Private::putInPlace()
+{
+    if (::renameat(target.folder.get(), temporary.c_str(), target.folder.get(), target.name.c_str())
+        != 0)
+        return failWithErrno();
+    committed = true;
+    return true;
+}
+
+/** Makes the rename last: until the folder is synced, a power cut may undo it. */
+bool Replacement::Private::syncFolder()
+{
+    const Descriptor folder(::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Some file systems cannot sync a folder and need not: that is no failure.
+    if (folder.valid() && (::fsync(folder.get()) == 0 || errno == EINVAL || errno == ENOTSUP))
+        return true;
+    return fail(WriteFailure::NotLasting);
+}
 
 Replacement::Replacement(const QString &name)
     : d(std::make_unique<Private>())
 {
-    d->target = followLinks(name);
-    d->folder = QFileInfo(d->target).absolutePath();
-    if (!inspect(QFile::encodeName(d->target), d->old))
+    const QByteArray native = QFile::encodeName(name);
+    if (native.isEmpty()) {
+        d->fail(WriteFailure::NoFolder);
         return;
-    // While it is written the file is the writer's alone, even where it must have a name.
-    d->umask = ::umask(077);
-    d->temporary = temporaryNameIn(d->folder);
-    d->file.emplace(d->temporary);
-    const bool opened = d->file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    ::umask(d->umask);
-    if (!opened)
-        d->file.reset();
+    }
+    std::optional<Place> target = locate(native.toStdString(), d->failure);
+    if (!target)
+        return;
+    d->target = std::move(*target);
+    if (!d->inspect())
+        return;
+    removeLeftovers(d->target.folder.get());
+    d->open();
 }
 
 Replacement::~Replacement() = default;
 
 bool Replacement::isOpen() const
 {
-    return d->file.has_value();
+    return d->file.valid() && d->failure == WriteFailure::None;
 }
 
 bool Replacement::write(const char *data, qint64 size)
 {
-    // The file is unbuffered, so each write reaches the disk's cache or fails there and then.
-    return d->file && d->file->write(data, size) == size;
+    // Each write reaches the disk's cache or fails there and then.
+    while (size > 0 && isOpen()) {
+        const ssize_t written = ::write(d->file.get(), data, std::size_t(size));
+        if (written < 0) {
+            if (errno != EINTR)
+                d->failWithErrno();
+            continue;
+        }
+        if (written == 0)
+            d->fail(WriteFailure::DiskFull);
+        data += written;
+        size -= written;
+    }
+    return isOpen() && size == 0;
 }
 
 bool Replacement::commit()
 {
-    if (!d->file)
+    if (!isOpen())
         return false;
-    QSaveFile &file = *d->file;
-    if (!takeOver(file.handle(), d->old, d->umask) || ::fsync(file.handle()) != 0) {
-        file.cancelWriting();
+    if (!d->takeOver())
         return false;
-    }
-    if (!file.commit())
-        return false;
-    if (std::rename(QFile::encodeName(d->temporary).constData(),
-                    QFile::encodeName(d->target).constData())
-        != 0) {
-        QFile::remove(d->temporary);
-        return false;
-    }
-    return syncFolder(d->folder);
+    if (::fsync(d->file.get()) != 0)
+        return d->failWithErrno();
+    return d->name() && d->putInPlace() && d->syncFolder();
+}
+
+WriteFailure Replacement::failure() const
+{
+    return d->failure;
 }
 
 } // namespace files::detail

@@ -24,19 +24,20 @@ bool WriteRewrite(const std::vector<std::string> &chosenNames)
     files::InputFile old(FileName);
     if (!old.isOpen())
         return false;
-    return files::replaceFile(FileName, [&](std::ostream &out) {
-        return model::WriteRewrite(old, chosenNames, out);
-    });
+    return files::replaceFile(
+                   FileName,
+                   [&](std::ostream &out) { return model::WriteRewrite(old, chosenNames, out); })
+            .succeeded();
 }
 
 bool WriteRecreate(const std::vector<std::string> &chosenNames)
 {
-    return files::replaceFile(FileName, model::recreateBytes(chosenNames));
+    return files::replaceFile(FileName, model::recreateBytes(chosenNames)).succeeded();
 }
 
 bool WriteFactory()
 {
-    return files::replaceFile(FileName, model::factoryBytes());
+    return files::replaceFile(FileName, model::factoryBytes()).succeeded();
 }
 
 } // namespace levellist

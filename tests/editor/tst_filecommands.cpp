@@ -235,20 +235,29 @@ void tst_FileCommands::saveLoops()
 void tst_FileCommands::failedSaveKeepsOldFile_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::newRow("folder of that name") << "folder";
-    QTest::newRow("missing folder") << "missing folder";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder of that name") << "folder"
+                                         << "Dort liegt ein Ordner.";
+    QTest::newRow("missing folder") << "missing folder"
+                                    << "Der Ordner existiert nicht.";
+    QTest::newRow("name too long") << "long name"
+                                   << "Der Name ist zu lang.";
 }
 
 void tst_FileCommands::failedSaveKeepsOldFile()
 {
     QFETCH(QString, situation);
-    checkFailedSave(situation);
+    QFETCH(QString, reason);
+    checkFailedSave(situation, reason);
 }
 
-void tst_FileCommands::checkFailedSave(const QString &situation)
+void tst_FileCommands::checkFailedSave(const QString &situation, const QString &reason)
 {
     Commands c;
-    const std::optional<QString> name = testsupport::makeObstacle(situation, at("RAUM.KVR"));
+    // No file system takes a name of 300 letters.
+    const std::optional<QString> name = situation == "long name"
+            ? std::make_optional(at(QString(296, 'L') + ".KVR"))
+            : testsupport::makeObstacle(situation, at("RAUM.KVR"));
     if (!name)
         QSKIP(testsupport::CannotMakeObstacle);
     if (situation != "missing folder")
@@ -264,8 +273,9 @@ void tst_FileCommands::checkFailedSave(const QString &situation)
     }
 
     // One message, and the command ends: no second dialog.
-    QCOMPARE(c.prompter.prompts.size(), situation == "missing folder" ? 1 : 2);
-    QCOMPARE(c.prompter.prompts.constLast(), notSaved(*name));
+    const bool nothingThere = situation == "missing folder" || situation == "long name";
+    QCOMPARE(c.prompter.prompts.size(), nothingThere ? 1 : 2);
+    QCOMPARE(c.prompter.prompts.constLast(), notSaved(*name, reason));
     QCOMPARE(c.chooser.saveAsks, 1);
     QCOMPARE(c.chooser.unscripted, 0);
     QCOMPARE(entries(), before);

@@ -79,8 +79,9 @@ private slots:
 #endif
 
 private:
-    /** Saving over `situation` made at RAUM.KVR fails with one message, and changes nothing. */
-    static void checkFailedSave(const QString &situation);
+    /** Saving over `situation` made at RAUM.KVR fails with one message giving `reason`, and
+     * changes nothing. */
+    static void checkFailedSave(const QString &situation, const QString &reason);
 
     QTemporaryDir mBase;
     std::unique_ptr<testsupport::EnteredFolder> mInWork;

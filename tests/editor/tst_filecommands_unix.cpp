@@ -19,16 +19,25 @@ using testsupport::Prompt;
 void tst_FileCommands::failedSaveOverUnixFilesKeepsOldFile_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::newRow("read-only file") << "read-only";
-    QTest::newRow("pipe of that name") << "fifo";
-    QTest::newRow("device of that name") << "device";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << "read-only"
+                                    << "Die Datei ist schreibgeschützt.";
+    QTest::newRow("folder without write permission") << "read-only folder"
+                                                     << "Zugriff verweigert.";
+    QTest::newRow("pipe of that name") << "fifo"
+                                       << "Das ist keine gewöhnliche Datei.";
+    QTest::newRow("device of that name") << "device"
+                                         << "Das ist keine gewöhnliche Datei.";
 }
 
 void tst_FileCommands::failedSaveOverUnixFilesKeepsOldFile()
 {
     QFETCH(QString, situation);
+    QFETCH(QString, reason);
     testsupport::ObeyFilePermissions permissions;
-    checkFailedSave(situation);
+    checkFailedSave(situation, reason);
+    if (situation == "read-only folder")
+        QFile::setPermissions(at("."), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void tst_FileCommands::fullDiskKeepsOldFile()
@@ -46,7 +55,8 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     c.prompter.answer({true});
     c.commands.saveLevel();
 
-    QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(name), notSaved(name)}));
+    QCOMPARE(c.prompter.prompts,
+             QList<Prompt>({overwriteQuestion(name), notSaved(name, "Der Datenträger ist voll.")}));
     QCOMPARE(contentsOf(name), SavedLevel);
     QCOMPARE(QDir(at("disk")).entryList(QDir::Files | QDir::Hidden),
              QStringList({"filler", "RAUM.KVR"}));

@@ -67,7 +67,7 @@ void tst_Faults::fullDiskLevelSave()
     commands.saveLevel();
 
     QCOMPARE(prompter.prompts.size(), 2);
-    QCOMPARE(prompter.prompts.last(), testsupport::notSaved(name));
+    QCOMPARE(prompter.prompts.last(), testsupport::notSaved(name, "Der Datenträger ist voll."));
     QCOMPARE(stateOf(work.path()), before);
 }
 

@@ -72,7 +72,7 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
         second = writer == "level" ? model::WriteLevel(model::LevelGrid())
                                    : std::string(12 << 20, '2');
         writeFirst = [&] {
-            files::replaceFile(target, first);
+            (void)files::replaceFile(target, first);
         };
     } else {
         // The rewrite streams from another DATEN.DAT, as it does from the old file.
@@ -86,13 +86,13 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
         second = model::factoryBytes();
         writeFirst = [&target, source] {
             files::InputFile from(source);
-            files::replaceFile(target, [&from](std::ostream &to) {
+            (void)files::replaceFile(target, [&from](std::ostream &to) {
                 return model::WriteRewrite(from, {"A.KVR", "B.KVR"}, to);
             });
         };
     }
     const auto writeSecond = [&] {
-        files::replaceFile(target, second);
+        (void)files::replaceFile(target, second);
     };
 
     // Kills fall anywhere within a few rounds of writing, however fast this machine is.

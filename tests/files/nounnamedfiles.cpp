@@ -8,23 +8,16 @@
 namespace {
 
 using Open = int (*)(const char *, int, ...);
+using OpenAt = int (*)(int, const char *, int, ...);
 
-int refuseUnnamed(const char *symbol, const char *path, int flags, mode_t mode)
+bool isUnnamed(int flags)
 {
-    if ((flags & O_TMPFILE) == O_TMPFILE) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static Open open = nullptr;
-    if (!open)
-        open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, symbol));
-    return open(path, flags, mode);
+    return (flags & O_TMPFILE) == O_TMPFILE;
 }
 
 mode_t modeOf(int flags, va_list arguments)
 {
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int))
-                                                                 : 0;
+    return (flags & O_CREAT) || isUnnamed(flags) ? mode_t(va_arg(arguments, int)) : 0;
 }
 
 } // namespace
@@ -35,8 +28,29 @@ extern "C" int open64(const char *path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    return refuseUnnamed("open64", path, flags, mode);
+    if (isUnnamed(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    static const auto next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
+    return next(path, flags, mode);
 }
 
-// The same function under the other name the system offers for it.
+extern "C" int openat64(int folder, const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (isUnnamed(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    static const auto next = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, "openat64"));
+    return next(folder, path, flags, mode);
+}
+
+// The same functions under the other names the system offers for them.
 extern "C" int open(const char *path, int flags, ...) __attribute__((alias("open64")));
+extern "C" int openat(int folder, const char *path, int flags, ...)
+        __attribute__((alias("openat64")));

@@ -103,13 +103,15 @@ void tst_ReplaceFile::givingUpKeepsOldFile()
 void tst_ReplaceFile::refuses_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::newRow("folder where the file should be") << "folder";
-    QTest::newRow("missing folder") << "missing folder";
+    QTest::addColumn<files::WriteFailure>("reason");
+    QTest::newRow("folder where the file should be") << "folder" << files::WriteFailure::Folder;
+    QTest::newRow("missing folder") << "missing folder" << files::WriteFailure::NoFolder;
 }
 
 void tst_ReplaceFile::refuses()
 {
     QFETCH(QString, situation);
+    QFETCH(files::WriteFailure, reason);
 
     const QString inside = mFolder + "/inside";
     QVERIFY(QDir().mkdir(inside));
@@ -117,21 +119,21 @@ void tst_ReplaceFile::refuses()
     QVERIFY(name);
     const bool wasFolder = QFileInfo(*name).isDir();
 
-    checkRefused(inside, *name, situation);
+    checkRefused(inside, *name, situation, reason);
     QCOMPARE(QFileInfo(*name).isDir(), wasFolder);
     QVERIFY(!QFileInfo(*name).isFile());
 }
 
 void tst_ReplaceFile::checkRefused(const QString &folder, const QString &name,
-                                   const QString &situation)
+                                   const QString &situation, files::WriteFailure reason)
 {
     const QStringList before = entriesIn(folder);
-    bool replaced = false;
+    files::WriteResult written;
     {
         testsupport::Watchdog watchdog("writing over " + situation.toStdString());
-        replaced = files::replaceFile(name, "4\r\r\n");
+        written = files::replaceFile(name, "4\r\r\n");
     }
-    QVERIFY(!replaced);
+    QCOMPARE(written.failure(), reason);
     QCOMPARE(entriesIn(folder), before);
     if (situation == "folder")
         QCOMPARE(contentsOf(name + "/kept"), QByteArray("kept"));

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "files/writeresult.h"
+
+Q_DECLARE_METATYPE(files::WriteFailure)
+
 #include <memory>
 
 /** The names in the folder, hidden ones too, in order. */
@@ -36,6 +40,18 @@ private slots:
     void refusesUnixFiles();
     void fullDiskKeepsOldFile();
 
+    void followsLinksAsTheSystemDoes_data();
+    void followsLinksAsTheSystemDoes();
+    void refusesLinksTheSystemRefuses_data();
+    void refusesLinksTheSystemRefuses();
+    void refusesProtectedLink();
+    void keepsAccessListAndAttributes_data();
+    void keepsAccessListAndAttributes();
+    void removesLeftovers_data();
+    void removesLeftovers();
+    void leftoverOfKilledSaveGoes();
+    void longFolderPath();
+
     void newFileFollowsUmask();
     void keepsModeOwnerAndGroup_data();
     void keepsModeOwnerAndGroup();
@@ -49,8 +65,12 @@ private:
      * nothing else is left in the folder.
      */
     void checkWritten(const QString &name, const QString &real);
-    /** Writing `name`, where `situation` was made, fails and leaves `folder` as it was. */
-    static void checkRefused(const QString &folder, const QString &name, const QString &situation);
+    /**
+     * Writing `name`, where `situation` was made, fails for `reason` and leaves `folder` as it
+     * was.
+     */
+    static void checkRefused(const QString &folder, const QString &name, const QString &situation,
+                             files::WriteFailure reason);
 
     std::unique_ptr<QTemporaryDir> mDir;
     QString mFolder;

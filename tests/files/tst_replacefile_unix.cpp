@@ -10,13 +10,19 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QProcess>
 #include <QTest>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -25,6 +31,42 @@ using testsupport::pathOf;
 using testsupport::writeFile;
 
 namespace {
+
+/** Each thing below `root` by its relative name: "-> text" for a link, a file's bytes, "/" for a
+ * folder. */
+QMap<QString, QByteArray> treeOf(const QString &root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        const QString relative = QDir(root).relativeFilePath(name);
+        const fs::path path = pathOf(name);
+        if (fs::is_symlink(fs::symlink_status(path)))
+            tree[relative] = "-> " + QByteArray::fromStdString(fs::read_symlink(path).string());
+        else if (fs::is_directory(path))
+            tree[relative] = "/";
+        else
+            tree[relative] = contentsOf(name);
+    }
+    return tree;
+}
+
+/** Makes each "name -> target" a link and each "name=bytes" a file, folders as needed. */
+void makeTree(const QString &root, const QStringList &things)
+{
+    for (const QString &thing : things) {
+        const bool link = thing.contains(" -> ");
+        const QStringList parts = thing.split(link ? " -> " : "=");
+        const QString name = root + "/" + parts[0];
+        QVERIFY(QDir().mkpath(QFileInfo(name).path()));
+        if (link)
+            fs::create_symlink(pathOf(parts[1]), pathOf(name));
+        else
+            writeFile(name, parts[1].toUtf8());
+    }
+}
 
 struct stat statusOf(const QString &name)
 {
@@ -93,19 +135,23 @@ void tst_ReplaceFile::privateWhileWritten()
 
 void tst_ReplaceFile::refusesUnixFiles_data()
 {
+    using files::WriteFailure;
     QTest::addColumn<QString>("situation");
-    QTest::newRow("read-only file") << "read-only";
-    QTest::newRow("folder without write permission") << "read-only folder";
-    QTest::newRow("pipe") << "fifo";
-    QTest::newRow("link to a pipe") << "link to fifo";
-    QTest::newRow("device") << "device";
-    QTest::newRow("link to a device") << "link to device";
-    QTest::newRow("socket") << "socket";
+    QTest::addColumn<WriteFailure>("reason");
+    QTest::newRow("read-only file") << "read-only" << WriteFailure::ReadOnlyFile;
+    QTest::newRow("folder without write permission")
+            << "read-only folder" << WriteFailure::AccessDenied;
+    QTest::newRow("pipe") << "fifo" << WriteFailure::NotAFile;
+    QTest::newRow("link to a pipe") << "link to fifo" << WriteFailure::NotAFile;
+    QTest::newRow("device") << "device" << WriteFailure::NotAFile;
+    QTest::newRow("link to a device") << "link to device" << WriteFailure::NotAFile;
+    QTest::newRow("socket") << "socket" << WriteFailure::NotAFile;
 }
 
 void tst_ReplaceFile::refusesUnixFiles()
 {
     QFETCH(QString, situation);
+    QFETCH(files::WriteFailure, reason);
 
     const QString inside = mFolder + "/inside";
     QVERIFY(QDir().mkdir(inside));
@@ -116,7 +162,7 @@ void tst_ReplaceFile::refusesUnixFiles()
     const QString name = *obstacle;
     const mode_t type = statusOf(name).st_mode & S_IFMT;
 
-    checkRefused(inside, name, situation);
+    checkRefused(inside, name, situation, reason);
     ::chmod(QFile::encodeName(inside).constData(), 0700);
     QCOMPARE(statusOf(name).st_mode & S_IFMT, type);
 }
@@ -131,8 +177,10 @@ void tst_ReplaceFile::fullDiskKeepsOldFile()
     writeFile(name, "old level");
     QVERIFY(disk.fill());
 
-    QVERIFY(!files::replaceFile(name, std::string(1488, '4')));
-    QVERIFY(!files::replaceFile(name, std::string(200000, '4')));
+    QCOMPARE(files::replaceFile(name, std::string(1488, '4')).failure(),
+             files::WriteFailure::DiskFull);
+    QCOMPARE(files::replaceFile(name, std::string(200000, '4')).failure(),
+             files::WriteFailure::DiskFull);
     QCOMPARE(contentsOf(name), QByteArray("old level"));
     QCOMPARE(entriesIn(folder), QStringList({"RAUM.KVR", "filler"}));
 }
@@ -140,7 +188,7 @@ void tst_ReplaceFile::fullDiskKeepsOldFile()
 void tst_ReplaceFile::newFileFollowsUmask()
 {
     const mode_t previous = ::umask(027);
-    const bool written = files::replaceFile(mFolder + "/NEU.KVR", "\r\n");
+    const bool written = files::replaceFile(mFolder + "/NEU.KVR", "\r\n").succeeded();
     ::umask(previous);
     QVERIFY(written);
     QCOMPARE(statusOf(mFolder + "/NEU.KVR").st_mode & 07777, mode_t(0640));
@@ -207,11 +255,326 @@ void tst_ReplaceFile::userKeepsGroupTheyBelongTo()
 
     const std::vector<gid_t> groups =
             member ? std::vector<gid_t> {4242, 4243} : std::vector<gid_t> {4242};
-    QVERIFY(testsupport::runAsUser(4242, 4242, groups,
-                                   [&name] { return files::replaceFile(name, "new"); }));
+    QVERIFY(testsupport::runAsUser(
+            4242, 4242, groups, [&name] { return files::replaceFile(name, "new").succeeded(); }));
     const struct stat after = statusOf(name);
     QCOMPARE(contentsOf(name), QByteArray("new"));
     QCOMPARE(after.st_uid, uid_t(4242)); // a user cannot give a file away
     QCOMPARE(uint(after.st_gid), expectedGroup);
     QCOMPARE(uint(after.st_mode & 07777), 0666u);
+}
+
+void tst_ReplaceFile::followsLinksAsTheSystemDoes_data()
+{
+    QTest::addColumn<QStringList>("things");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+
+    // A link's ".." is the folder the link lies in as the system sees it, after folder links.
+    QTest::newRow("DATEN.DAT through a linked folder, then up")
+            << QStringList {"game/DATEN.DAT -> shared/DATEN.DAT", "game/shared -> ../store/kavro",
+                            "store/kavro/DATEN.DAT -> ../DATEN.real", "store/DATEN.real=old"}
+            << "game/DATEN.DAT"
+            << "store/DATEN.real";
+    QTest::newRow("a level through a linked folder, then up, beside a file of that name")
+            << QStringList {"home/kavro -> ../data/kavro", "data/kavro/X.KVR -> ../MAZE.KVR",
+                            "data/MAZE.KVR=old", "home/MAZE.KVR=other"}
+            << "home/kavro/X.KVR"
+            << "data/MAZE.KVR";
+    QTest::newRow("a new file through a dangling link in a linked folder")
+            << QStringList {"home/kavro -> ../data/kavro", "data/kavro/N.KVR -> ../NEU.KVR",
+                            "home/NEU.KVR=other"}
+            << "home/kavro/N.KVR"
+            << "data/NEU.KVR";
+    QTest::newRow("the name's own .. after a linked folder")
+            << QStringList {"home/kavro -> ../data/kavro", "data/MAZE.KVR=old",
+                            "home/MAZE.KVR=other", "data/kavro/keep=kept"}
+            << "home/kavro/../MAZE.KVR"
+            << "data/MAZE.KVR";
+    QTest::newRow("an absolute link to a link in another folder")
+            << QStringList {"a/X.KVR -> @/b/Y.KVR", "b/Y.KVR -> ../c/Z.KVR", "c/Z.KVR=old"}
+            << "a/X.KVR"
+            << "c/Z.KVR";
+}
+
+void tst_ReplaceFile::followsLinksAsTheSystemDoes()
+{
+    QFETCH(QStringList, things);
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+
+    things.replaceInStrings("@", mFolder);
+    makeTree(mFolder, things);
+    QMap<QString, QByteArray> expected = treeOf(mFolder);
+    expected[written] = "new";
+
+    QVERIFY(files::replaceFile(mFolder + "/" + name, "new"));
+    // The file the system reaches holds the new contents, and nothing else changed or appeared.
+    QCOMPARE(treeOf(mFolder), expected);
+}
+
+void tst_ReplaceFile::refusesLinksTheSystemRefuses_data()
+{
+    QTest::addColumn<QStringList>("things");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<files::WriteFailure>("reason");
+
+    QTest::newRow("a link to itself")
+            << QStringList {"X.KVR -> X.KVR"} << "X.KVR" << files::WriteFailure::LinkLoop;
+    QTest::newRow("two links in a circle") << QStringList {"X.KVR -> Y.KVR", "Y.KVR -> X.KVR"}
+                                           << "X.KVR" << files::WriteFailure::LinkLoop;
+    QTest::newRow("a folder link in a circle")
+            << QStringList {"a -> b", "b -> a"} << "a/X.KVR" << files::WriteFailure::LinkLoop;
+    QTest::newRow("a link into a file as if it were a folder")
+            << QStringList {"file=old", "X.KVR -> file/X.KVR"} << "X.KVR"
+            << files::WriteFailure::NoFolder;
+}
+
+void tst_ReplaceFile::refusesLinksTheSystemRefuses()
+{
+    QFETCH(QStringList, things);
+    QFETCH(QString, name);
+    QFETCH(files::WriteFailure, reason);
+
+    makeTree(mFolder, things);
+    const QMap<QString, QByteArray> before = treeOf(mFolder);
+    QCOMPARE(files::replaceFile(mFolder + "/" + name, "new").failure(), reason);
+    QCOMPARE(treeOf(mFolder), before);
+}
+
+namespace {
+
+/** Sets a file under /proc/sys for as long as it lives, and puts the old value back. */
+class SystemSetting
+{
+public:
+    SystemSetting(const char *name, const QByteArray &value)
+        : mName(name)
+    {
+        QFile file(mName);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        mOld = file.readAll();
+        file.close();
+        mSet = file.open(QIODevice::WriteOnly) && file.write(value) == value.size() && file.flush();
+    }
+    ~SystemSetting()
+    {
+        QFile file(mName);
+        if (mSet && file.open(QIODevice::WriteOnly))
+            file.write(mOld);
+    }
+    bool isSet() const { return mSet; }
+
+private:
+    QString mName;
+    QByteArray mOld;
+    bool mSet = false;
+};
+
+} // namespace
+
+void tst_ReplaceFile::refusesProtectedLink()
+{
+    if (::geteuid() != 0)
+        QSKIP("the link protection is tried on root, who could write the file otherwise");
+    // A sticky folder that everybody may write, another user's link there to root's own file.
+    const QString secret = mFolder + "/secret";
+    const QString shared = mFolder + "/shared";
+    QVERIFY(QDir().mkdir(secret) && QDir().mkdir(shared));
+    QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    writeFile(secret + "/file", "root's own");
+    QVERIFY(::chmod(QFile::encodeName(secret + "/file").constData(), 0600) == 0);
+    const QString link = shared + "/DATEN.DAT";
+    fs::create_symlink(pathOf(secret + "/file"), pathOf(link));
+    QVERIFY(::lchown(QFile::encodeName(link).constData(), 4242, 4242) == 0);
+
+    const SystemSetting protection("/proc/sys/fs/protected_symlinks", "1");
+    if (!protection.isSet())
+        QSKIP("fs.protected_symlinks cannot be set here");
+    QCOMPARE(files::replaceFile(link, "new").failure(), files::WriteFailure::AccessDenied);
+    QCOMPARE(contentsOf(secret + "/file"), QByteArray("root's own"));
+    QCOMPARE(entriesIn(shared), QStringList {"DATEN.DAT"});
+}
+
+namespace {
+
+/** An access list in the system's form: the file's owner, `user`, group, mask and others. */
+QByteArray accessList(uint32_t user, uint16_t userPermissions, uint16_t group, uint16_t mask,
+                      uint16_t others)
+{
+    QByteArray list;
+    const auto add = [&list](auto value) {
+        list.append(reinterpret_cast<const char *>(&value), sizeof value);
+    };
+    const uint32_t Nobody = ~0u;
+    add(uint32_t(2)); // the version
+    add(uint16_t(0x01)), add(uint16_t(6)), add(Nobody);
+    add(uint16_t(0x02)), add(userPermissions), add(user);
+    add(uint16_t(0x04)), add(group), add(Nobody);
+    add(uint16_t(0x10)), add(mask), add(Nobody);
+    add(uint16_t(0x20)), add(others), add(Nobody);
+    return list;
+}
+
+std::optional<QByteArray> attributeOf(const QString &name, const char *attribute)
+{
+    QByteArray value(4096, '\0');
+    const ssize_t size = ::getxattr(QFile::encodeName(name).constData(), attribute, value.data(),
+                                    std::size_t(value.size()));
+    if (size < 0)
+        return std::nullopt;
+    value.resize(size);
+    return value;
+}
+
+bool setAttribute(const QString &name, const char *attribute, const QByteArray &value)
+{
+    return ::setxattr(QFile::encodeName(name).constData(), attribute, value.constData(),
+                      std::size_t(value.size()), 0)
+            == 0;
+}
+
+} // namespace
+
+void tst_ReplaceFile::keepsAccessListAndAttributes_data()
+{
+    QTest::addColumn<bool>("fileHasList");
+    QTest::addColumn<bool>("folderHandsDown");
+    QTest::newRow("another user may write, by the file's access list") << true << false;
+    QTest::newRow("a file without a list, in a folder that hands one down") << false << true;
+    QTest::newRow("a file's own list where the folder hands down another") << true << true;
+}
+
+void tst_ReplaceFile::keepsAccessListAndAttributes()
+{
+    QFETCH(bool, fileHasList);
+    QFETCH(bool, folderHandsDown);
+
+    const QString name = mFolder + "/RAUM.KVR";
+    writeFile(name, "old");
+    QVERIFY(::chmod(QFile::encodeName(name).constData(), 0640) == 0);
+    // user:nobody:rw- with the mask rw-: the group bits show the mask.
+    const QByteArray fileList = accessList(65534, 6, 4, 6, 0);
+    if (!setAttribute(name, "user.note", "Irrgang")
+        || (fileHasList && !setAttribute(name, "system.posix_acl_access", fileList)))
+        QSKIP("the file system here has no extended attributes or access lists");
+    if (folderHandsDown
+        && !setAttribute(mFolder, "system.posix_acl_default", accessList(4242, 7, 5, 7, 5)))
+        QSKIP("the file system here has no default access lists");
+    const mode_t mode = statusOf(name).st_mode & 07777;
+
+    QVERIFY(files::replaceFile(name, "new"));
+    QCOMPARE(contentsOf(name), QByteArray("new"));
+    QCOMPARE(attributeOf(name, "user.note"), std::make_optional(QByteArray("Irrgang")));
+    QCOMPARE(attributeOf(name, "system.posix_acl_access"),
+             fileHasList ? std::make_optional(fileList) : std::nullopt);
+    QCOMPARE(statusOf(name).st_mode & 07777, mode);
+}
+
+void tst_ReplaceFile::removesLeftovers_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+
+    const QString ours = ".zizoravir-0badcafe.tmp";
+    QTest::newRow("left by a killed save") << "file" << ours << true;
+    QTest::newRow("being written by another copy") << "locked" << ours << false;
+    QTest::newRow("another user's") << "another user's" << ours << false;
+    QTest::newRow("a folder of that name") << "folder" << ours << false;
+    QTest::newRow("a link of that name") << "link" << ours << false;
+    QTest::newRow("upper-case digits") << "file"
+                                       << ".zizoravir-0BADCAFE.tmp" << false;
+    QTest::newRow("fewer digits") << "file"
+                                  << ".zizoravir-cafe.tmp" << false;
+    QTest::newRow("another suffix") << "file"
+                                    << ".zizoravir-0badcafe.kvr" << false;
+}
+
+void tst_ReplaceFile::removesLeftovers()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+
+    const QString leftover = mFolder + "/" + name;
+    const QString elsewhere = mFolder + "/elsewhere";
+    QVERIFY(QDir().mkdir(elsewhere));
+    writeFile(elsewhere + "/target", "kept");
+    if (situation == "folder")
+        QVERIFY(QDir().mkdir(leftover));
+    else if (situation == "link")
+        fs::create_symlink(pathOf(elsewhere + "/target"), pathOf(leftover));
+    else
+        writeFile(leftover, "a complete level");
+    if (situation == "another user's") {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QVERIFY(::chown(QFile::encodeName(leftover).constData(), 4242, 4242) == 0);
+    }
+    // Another copy holds its temporary file locked while it writes it.
+    const int held = situation == "locked"
+            ? ::open(QFile::encodeName(leftover).constData(), O_RDONLY | O_CLOEXEC)
+            : -1;
+    if (situation == "locked")
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+
+    const bool written = files::replaceFile(mFolder + "/RAUM.KVR", "new").succeeded();
+    if (held >= 0)
+        ::close(held);
+    QVERIFY(written);
+    QCOMPARE(contentsOf(mFolder + "/RAUM.KVR"), QByteArray("new"));
+    QCOMPARE(entriesIn(mFolder).contains(name), !removed);
+    QCOMPARE(contentsOf(elsewhere + "/target"), QByteArray("kept"));
+}
+
+void tst_ReplaceFile::leftoverOfKilledSaveGoes()
+{
+    const QString killer = qEnvironmentVariable("ZIZORAVIR_TEST_KILL_AT_RENAME");
+    const QString saver = qEnvironmentVariable("ZIZORAVIR_TEST_SAVE_FILE");
+    if (killer.isEmpty() || saver.isEmpty())
+        QSKIP("needs the preloaded library that kills a writer at its final rename, which the "
+              "sanitizers' runtime does not allow");
+    const QString name = mFolder + "/RAUM.KVR";
+    writeFile(name, "old");
+
+    // A save killed between naming its complete file and renaming it over the old one.
+    QProcess save;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", killer);
+    save.setProcessEnvironment(environment);
+    save.start(saver, {name, "first"});
+    QVERIFY(save.waitForFinished(60000));
+    QCOMPARE(save.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(contentsOf(name), QByteArray("old"));
+    const QStringList left = entriesIn(mFolder).filter(".zizoravir-");
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(contentsOf(mFolder + "/" + left.constFirst()), QByteArray("first"));
+
+    // The next save into the folder takes it away.
+    QVERIFY(files::replaceFile(name, "second"));
+    QCOMPARE(contentsOf(name), QByteArray("second"));
+    QCOMPARE(entriesIn(mFolder), QStringList {"RAUM.KVR"});
+}
+
+void tst_ReplaceFile::longFolderPath()
+{
+    // A folder whose path is 4,090 bytes long: a file "K" in it has a path the system still takes.
+    QString folder = mFolder;
+    while (folder.size() < 4090)
+        folder += "/" + QString(std::min<qsizetype>(200, 4090 - folder.size() - 1), 'o');
+    QCOMPARE(QFile::encodeName(folder).size(), 4090);
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = folder + "/K";
+    writeFile(name, "old");
+
+    QVERIFY(files::replaceFile(name, "new"));
+    QCOMPARE(contentsOf(name), QByteArray("new"));
+    QVERIFY(files::replaceFile(folder + "/N", "new"));
+    QCOMPARE(entriesIn(folder), QStringList({"K", "N"}));
+    // One byte more than the system takes fails as the system does.
+    QCOMPARE(files::replaceFile(folder + "/" + QString(6, 'L'), "new").failure(),
+             files::WriteFailure::NameTooLong);
 }

@@ -283,7 +283,8 @@ void tst_WindowsFiles::waitsForProgramHoldingFile()
     QElapsedTimer timer;
     timer.start();
     const bool result =
-            files::replaceFile(pathOf("DATEN.DAT"), std::string_view(New.constData(), New.size()));
+            files::replaceFile(pathOf("DATEN.DAT"), std::string_view(New.constData(), New.size()))
+                    .succeeded();
     const qint64 elapsed = timer.elapsed();
     QCOMPARE(result, replaced);
     QCOMPARE(testsupport::contentsOf(pathOf("DATEN.DAT")), replaced ? New : Old);

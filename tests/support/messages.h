@@ -31,10 +31,12 @@ inline Prompt notFound(const QString &name)
                     + " wurde nicht gefunden. Wählen sie bitte eine andere aus."};
 }
 
-inline Prompt notSaved(const QString &name)
+/** That the level could not be saved, and on a second line why. */
+inline Prompt notSaved(const QString &name, const QString &reason)
 {
     return {Prompt::Ok, "Fehler",
-            "Die Datei " + QDir::toNativeSeparators(name) + " konnte nicht gespeichert werden."};
+            "Die Datei " + QDir::toNativeSeparators(name) + " konnte nicht gespeichert werden.\n"
+                    + reason};
 }
 
 inline Prompt notRead(const QString &name)
