@@ -67,7 +67,7 @@ void tst_ShownNames::messagesShowNamesAsUsersWriteThem_data()
             << " ist bereits vorhanden. Wollen sie diese Datei überschreiben?";
     QTest::newRow("not saved") << true << "Fehlt/NEU.KVR"
                                << "Die Datei "
-                               << " konnte nicht gespeichert werden.";
+                               << " konnte nicht gespeichert werden.\nDer Ordner existiert nicht.";
     QTest::newRow("not found") << false << "Ordner/FEHLT.KVR"
                                << "Die Datei "
                                << " wurde nicht gefunden. Wählen sie bitte eine andere aus.";

@@ -22,6 +22,8 @@
  * folder, the read-only attribute, a program that holds the file, a full disk; and what of the
  * old file must survive its replacement.
  */
+Q_DECLARE_METATYPE(files::WriteFailure)
+
 class tst_WindowsFiles : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ private slots:
     void waitsForProgramHoldingFile_data();
     void waitsForProgramHoldingFile();
     void fullDisk();
+    void removesLeftovers();
 
     void reads_data();
     void reads();
@@ -212,24 +215,31 @@ void tst_WindowsFiles::temporaryFileIsHidden()
 
 void tst_WindowsFiles::refuses_data()
 {
+    using files::WriteFailure;
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<WriteFailure>("reason");
 
     QTest::newRow("read-only file") << "X.KVR"
-                                    << "read-only";
+                                    << "read-only" << WriteFailure::ReadOnlyFile;
     QTest::newRow("folder") << "X.KVR"
-                            << "folder";
+                            << "folder" << WriteFailure::Folder;
     QTest::newRow("missing folder") << "missing/X.KVR"
-                                    << "";
+                                    << "" << WriteFailure::NoFolder;
+    QTest::newRow("name too long") << QString(300, 'L') << "" << WriteFailure::NameTooLong;
+    QTest::newRow("character Windows does not allow") << "X<.KVR"
+                                                      << "" << WriteFailure::InvalidName;
     for (const char *device :
          {"NUL", "nul.kvr", "CON", "con.KVR", "AUX.KVR", "PRN", "COM1.KVR", "lpt1.dat", "CONOUT$"})
-        QTest::addRow("device %s", device) << QString::fromLatin1(device) << "";
+        QTest::addRow("device %s", device)
+                << QString::fromLatin1(device) << "" << WriteFailure::NotAFile;
 }
 
 void tst_WindowsFiles::refuses()
 {
     QFETCH(QString, name);
     QFETCH(QString, obstacle);
+    QFETCH(files::WriteFailure, reason);
 
     if (obstacle == "read-only") {
         testsupport::writeFile(pathOf(name), Old);
@@ -242,11 +252,13 @@ void tst_WindowsFiles::refuses()
 
     testsupport::Watchdog watchdog("saving to " + name.toStdString());
     bool wrote = false;
-    QVERIFY(!files::replaceFile(pathOf(name), [&wrote](std::ostream &out) {
-        wrote = true;
-        out << New.constData();
-        return true;
-    }));
+    const files::WriteResult written =
+            files::replaceFile(pathOf(name), [&wrote](std::ostream &out) {
+                wrote = true;
+                out << New.constData();
+                return true;
+            });
+    QCOMPARE(written.failure(), reason);
     // Nothing was written anywhere, not even to a device, and nothing is left behind.
     QVERIFY(!wrote);
     QCOMPARE(entriesOf(mDir->path()), before);
@@ -282,11 +294,12 @@ void tst_WindowsFiles::waitsForProgramHoldingFile()
 
     QElapsedTimer timer;
     timer.start();
-    const bool result =
-            files::replaceFile(pathOf("DATEN.DAT"), std::string_view(New.constData(), New.size()))
-                    .succeeded();
+    const files::WriteResult result =
+            files::replaceFile(pathOf("DATEN.DAT"), std::string_view(New.constData(), New.size()));
     const qint64 elapsed = timer.elapsed();
-    QCOMPARE(result, replaced);
+    QCOMPARE(result.succeeded(), replaced);
+    if (!replaced)
+        QCOMPARE(result.failure(), files::WriteFailure::InUse);
     QCOMPARE(testsupport::contentsOf(pathOf("DATEN.DAT")), replaced ? New : Old);
     if (!replaced)
         QVERIFY2(elapsed >= 800 && elapsed < 4000, qPrintable(QString::number(elapsed)));
@@ -307,12 +320,31 @@ void tst_WindowsFiles::fullDisk()
     testsupport::writeFile(name, Old);
 
     const QByteArray large(256 * 1024, '7');
-    QVERIFY(!files::replaceFile(name, std::string_view(large.constData(), large.size())));
+    QCOMPARE(files::replaceFile(name, std::string_view(large.constData(), large.size())).failure(),
+             files::WriteFailure::DiskFull);
     QCOMPARE(testsupport::contentsOf(name), Old);
     QCOMPARE(entriesOf(dir.path()), QStringList {"DATEN.DAT"});
     // Once there is room again, the same save succeeds.
     QVERIFY(files::replaceFile(name, std::string_view(New.constData(), New.size())));
     QCOMPARE(testsupport::contentsOf(name), New);
+}
+
+void tst_WindowsFiles::removesLeftovers()
+{
+    // One that a killed save left, and one that another copy is writing: it holds it open.
+    const QString left = ".zizoravir-0badcafe.tmp";
+    const QString held = ".zizoravir-00000001.tmp";
+    testsupport::writeFile(pathOf(left), New);
+    testsupport::writeFile(pathOf(held), New);
+    QProcess holder;
+    holder.start(QCoreApplication::applicationDirPath() + "/holdfile.exe",
+                 {QDir::toNativeSeparators(pathOf(held)), "3000"});
+    QVERIFY(holder.waitForReadyRead(20000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+    QVERIFY(files::replaceFile(pathOf("X.KVR"), std::string_view(New.constData(), New.size())));
+    QCOMPARE(entriesOf(mDir->path()), QStringList({held, "X.KVR"}));
+    QVERIFY(holder.waitForFinished(20000));
 }
 
 void tst_WindowsFiles::reads_data()
