@@ -107,8 +107,7 @@ void tst_Faults::levelFiles_data()
     QTest::newRow("device") << "device" << QByteArray() << true << std::vector<int> {77};
 #endif
     QTest::newRow("0 bytes") << "file" << QByteArray() << false << none;
-    QTest::newRow("100 MB of garbage")
-            << "file" << garbageWithoutDigits(100 << 20) << false << none;
+    QTest::newRow("60 MB of garbage") << "file" << garbageWithoutDigits(60 << 20) << false << none;
     QTest::newRow("1 MB of NUL bytes") << "file" << QByteArray(1 << 20, '\0') << false << none;
     QTest::newRow("10 MB single line of digits")
             << "file" << QByteArray(10 << 20, '4') << false << none;

@@ -1,5 +1,7 @@
 #include "tst_inputfile.h"
 
+#include "files/readlimits.h"
+
 #include "obstacles.h"
 #include "testfiles.h"
 #include "watchdog.h"
@@ -49,7 +51,7 @@ void tst_InputFile::checkOpen(const QString &name, const QString &situation, Sta
                               const QByteArray &bytes)
 {
     testsupport::Watchdog watchdog("opening " + situation.toStdString());
-    files::InputFile file(name);
+    files::InputFile file(name, files::MaxLevelFileSize);
     QCOMPARE(file.state(), state);
     QCOMPARE(file.isOpen(), state == State::Open);
     const std::string read {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
