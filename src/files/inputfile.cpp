@@ -12,9 +12,10 @@
 namespace files {
 
 /**
- * Reads the file in chunks, never more than its limit and one byte beyond, which tells that the
- * file is longer. A read error throws, which the stream turns into its badbit; it is remembered,
- * so that every later read fails as well.
+ * Reads the file in chunks and hands over no more than its limit; a chunk that goes beyond it
+ * tells that the file is longer, so at most one chunk more than the limit is ever read. A read
+ * error throws, which the stream turns into its badbit; it is remembered, so that every later read
+ * fails as well.
  */
 class InputFile::Buffer : public std::streambuf
 {
@@ -51,10 +52,10 @@ protected:
 private:
     void fetch()
     {
+        // Always a whole chunk, also where fewer bytes are left below the limit: some files
+        // read only in pieces of whole entries (/proc/self/pagemap in 8 bytes).
         const std::int64_t left = mLimit - mRead;
-        const qint64 room =
-                left < std::int64_t(mChunk.size()) ? qint64(left + 1) : qint64(mChunk.size());
-        const qint64 got = detail::readSome(file, mChunk.data(), room, mFailure);
+        const qint64 got = detail::readSome(file, mChunk.data(), qint64(mChunk.size()), mFailure);
         if (got < 0) {
             mFailed = true;
         } else if (got == 0) {

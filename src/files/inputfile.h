@@ -21,8 +21,9 @@ struct NativeName
  * a device, and no read ever waits: a file whose read would (like /proc/kmsg) fails at once. A
  * read error sets the stream's badbit.
  *
- * At most `limit` bytes are read (see readlimits.h): a file that holds more reads as a read error
- * once its first `limit` bytes are passed, and tooLong() then tells why.
+ * At most `limit` bytes are handed over (see readlimits.h), and at most one chunk of 64 KiB more
+ * is read: a file that holds more reads as a read error once its first `limit` bytes are passed,
+ * and tooLong() then tells why.
  */
 class InputFile : public std::istream
 {
