@@ -284,7 +284,9 @@ void tst_Faults::levelListBound()
     const QByteArray head = situation == "trailer" ? "NoName\r\na.kvr\r\nENDE\r\n" : "";
     const QByteArray tail = situation == "trailer" ? "\r\n" : "";
     if (situation == "endless") {
+#ifdef Q_OS_LINUX
         QVERIFY(QFile::link(testsupport::EndlessFile, "DATEN.DAT"));
+#endif
     } else {
         QFile file("DATEN.DAT");
         QVERIFY(file.open(QIODevice::WriteOnly));
