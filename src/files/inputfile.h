@@ -31,25 +31,14 @@ public:
     enum class State {
         Open,
         NotAFile,   // nothing of that name, or no regular file
-        Unreadable, // a regular file that cannot be opened, for want of permission, or whose
-                    // first read would wait
+        Unreadable, // a regular file that cannot be opened (no permission) or read at once
     };
 
     InputFile(const QString &name, std::int64_t limit);
-#ifndef Q_OS_WIN
-    /** The file of exactly that name, whatever its bytes. */
-    InputFile(const NativeName &name, std::int64_t limit);
-#endif
     ~InputFile() override;
 
-    State state() const
-    {
-        return mState;
-    }
-    bool isOpen() const
-    {
-        return mState == State::Open;
-    }
+    State state() const { return mState; }
+    bool isOpen() const { return mState == State::Open; }
     /**
      * Whether a read failed: for want of the disk, because the file would make the reader wait,
      * or because it is too long. A reader that catches what the stream throws sees it here.
@@ -57,6 +46,11 @@ public:
     bool readFailed() const;
     /** Whether reading stopped because the file holds more than `limit` bytes. */
     bool tooLong() const;
+
+#ifndef Q_OS_WIN
+    /** The file of exactly that name, whatever its bytes. */
+    InputFile(const NativeName &name, std::int64_t limit);
+#endif
 
 private:
     class Buffer;
