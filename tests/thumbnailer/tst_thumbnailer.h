@@ -24,6 +24,7 @@ private slots:
     void refusesOutput();
     void neverWaits_data();
     void neverWaits();
+    void writesWithoutSyncing();
 
 private:
     QTemporaryDir mInstalled;

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -284,4 +285,37 @@ void tst_Thumbnailer::neverWaits()
     QVERIFY(!QFileInfo::exists(output));
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
 #endif
+}
+
+void tst_Thumbnailer::writesWithoutSyncing()
+{
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (strace.isEmpty())
+        QSKIP("strace not found (apt-get install strace)");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString input = folder.filePath("X.KVR");
+    const QString output = folder.filePath("bild.png");
+    const QString trace = folder.filePath("trace");
+    testsupport::writeFile(input, "4\r\r\n");
+
+    QProcess traced;
+    traced.start(strace,
+                 {"-f", "-o", trace, "-e",
+                  "trace=fsync,fdatasync,sync_file_range,syncfs,sync,msync,openat",
+                  ZIZORAVIR_THUMBNAILER, "-s", "128", input, output});
+    QVERIFY(traced.waitForFinished(20000));
+    if (traced.exitCode() != 0 && !QFileInfo::exists(output))
+        QSKIP(qPrintable("strace cannot trace here: " + traced.readAllStandardError()));
+    QCOMPARE(traced.exitCode(), 0);
+    QFile log(trace);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray calls = log.readAll();
+    // The trace sees the output opened, so it would see a sync as well.
+    QVERIFY2(calls.contains(QFile::encodeName(output)), calls.constData());
+    for (const char *sync :
+         {"fsync(", "fdatasync(", "sync_file_range(", "syncfs(", "msync(", " sync("})
+        QVERIFY2(!calls.contains(sync), calls.constData());
+    QCOMPARE(QFileInfo(output).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
