@@ -4,6 +4,7 @@
 #include "launcher.h"
 #include "paths.h"
 #include "files/inputfile.h"
+#include "files/readlimits.h"
 #include "files/replacefile.h"
 #include "model/levelfile.h"
 #include "model/levelgrid.h"
@@ -95,7 +96,7 @@ void FileCommands::loadLevel()
         // A folder, a device or a pipe is no level file; reading one would empty the field and
         // then read nothing, or never end. It is opened before the field is emptied, so that a
         // file that cannot be read keeps the level being edited.
-        files::InputFile file(*name);
+        files::InputFile file(*name, files::MaxLevelFileSize);
         if (file.state() == files::InputFile::State::NotAFile) {
             mPrompter.inform(ErrorTitle,
                              QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
@@ -113,8 +114,20 @@ void FileCommands::loadLevel()
                                      + QStringLiteral(" konnte nicht gelesen werden."));
             continue;
         }
-        mGrid.ClearAll();
-        model::ReadLevel(file, mGrid);
+        // Read into an empty field of its own, which takes the place of the level being edited
+        // only once the file proved not too long; a read error midway keeps what was read.
+        model::LevelGrid loaded;
+        model::ReadLevel(file, loaded);
+        static_assert(files::MaxLevelFileSize == std::int64_t(64) << 20,
+                      "the message names the bound");
+        if (file.tooLong()) {
+            mPrompter.inform(ErrorTitle,
+                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
+                                     + QStringLiteral(" ist länger als 64 MiB und wurde nicht "
+                                                      "geladen."));
+            continue;
+        }
+        mGrid = loaded;
         if (mRedrawGrid)
             mRedrawGrid();
         return;

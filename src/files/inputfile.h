@@ -1,16 +1,29 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 
 namespace files {
 
+/** A file name as the system takes it, bytes that need not be text in any encoding. */
+struct NativeName
+{
+    QByteArray bytes;
+};
+
 /**
  * A regular file opened for reading, as a binary stream. Anything else of that name, a folder, a
  * pipe, a device or a socket, or a link to one, is never opened in a way that could block or wake
- * a device. A read error sets the stream's badbit.
+ * a device, and no read ever waits: a file whose read would (like /proc/kmsg) fails at once. A
+ * read error sets the stream's badbit.
+ *
+ * At most `limit` bytes are handed over (see readlimits.h), and at most one chunk of 64 KiB more
+ * is read: a file that holds more reads as a read error once its first `limit` bytes are passed,
+ * and tooLong() then tells why.
  */
 class InputFile : public std::istream
 {
@@ -18,17 +31,32 @@ public:
     enum class State {
         Open,
         NotAFile,   // nothing of that name, or no regular file
-        Unreadable, // a regular file that cannot be opened, for want of permission, say
+        Unreadable, // a regular file that cannot be opened (no permission) or read at once
     };
 
-    explicit InputFile(const QString &name);
+    InputFile(const QString &name, std::int64_t limit);
     ~InputFile() override;
 
     State state() const { return mState; }
     bool isOpen() const { return mState == State::Open; }
+    /**
+     * Whether a read failed: for want of the disk, because the file would make the reader wait,
+     * or because it is too long. A reader that catches what the stream throws sees it here.
+     */
+    bool readFailed() const;
+    /** Whether reading stopped because the file holds more than `limit` bytes. */
+    bool tooLong() const;
+
+#ifndef Q_OS_WIN
+    /** The file of exactly that name, whatever its bytes. */
+    InputFile(const NativeName &name, std::int64_t limit);
+#endif
 
 private:
     class Buffer;
+
+    template<typename Name>
+    void open(const Name &name);
 
     std::unique_ptr<Buffer> mBuffer;
     State mState = State::NotAFile;

@@ -2,6 +2,8 @@
 
 #include "inputfile.h"
 
+#include <string>
+
 class QFile;
 
 namespace files::detail {
@@ -12,5 +14,21 @@ namespace files::detail {
  * (inputfile_unix.cpp, inputfile_win.cpp).
  */
 InputFile::State openRegular(const QString &name, QFile &file);
+#ifndef Q_OS_WIN
+InputFile::State openRegular(const NativeName &name, QFile &file);
+#endif
+
+/** Why a read failed. */
+struct ReadFailure
+{
+    bool wouldBlock = false; // the file has nothing yet and would make the reader wait
+    std::string reason;
+};
+
+/**
+ * Reads up to `size` bytes of the file opened by openRegular, never waiting: how many it read, 0
+ * at the end of the file, or -1 with `failure` telling why.
+ */
+qint64 readSome(QFile &file, char *data, qint64 size, ReadFailure &failure);
 
 } // namespace files::detail

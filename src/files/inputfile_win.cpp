@@ -69,4 +69,12 @@ State openRegular(const QString &name, QFile &file)
     return State::Open;
 }
 
+qint64 readSome(QFile &file, char *data, qint64 size, ReadFailure &failure)
+{
+    const qint64 got = file.read(data, size);
+    if (got < 0)
+        failure.reason = file.errorString().toStdString();
+    return got;
+}
+
 } // namespace files::detail

@@ -1,6 +1,7 @@
 #include "listfile.h"
 
 #include "files/inputfile.h"
+#include "files/readlimits.h"
 #include "files/replacefile.h"
 
 namespace levellist {
@@ -13,7 +14,7 @@ const QString FileName = QString::fromLatin1(model::LevelListFileName);
 
 std::optional<model::RecordList> ReadLevelNames()
 {
-    files::InputFile file(FileName);
+    files::InputFile file(FileName, files::MaxLevelListFileSize);
     if (!file.isOpen())
         return std::nullopt;
     return model::ReadLevelNames(file);
@@ -21,7 +22,7 @@ std::optional<model::RecordList> ReadLevelNames()
 
 bool WriteRewrite(const std::vector<std::string> &chosenNames)
 {
-    files::InputFile old(FileName);
+    files::InputFile old(FileName, files::MaxLevelListFileSize);
     if (!old.isOpen())
         return false;
     return files::replaceFile(

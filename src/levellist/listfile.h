@@ -9,7 +9,8 @@
 namespace levellist {
 
 // DATEN.DAT in the current folder. Only a regular file of that name is read or replaced;
-// anything else counts as a file that cannot be read and makes every writer fail.
+// anything else counts as a file that cannot be read and makes every writer fail. So does a file
+// longer than files::MaxLevelListFileSize: reading stops there, as at a read error.
 
 /** The level names, or nothing when the file is missing, no file, unreadable or empty. */
 std::optional<model::RecordList> ReadLevelNames();

@@ -2,12 +2,10 @@
 
 #include "classiccolours.h"
 #include "files/inputfile.h"
+#include "files/readlimits.h"
 #include "model/levelfile.h"
 
 #include <QPainter>
-
-#include <sstream>
-#include <string>
 
 namespace picture {
 
@@ -60,20 +58,34 @@ QImage levelPicture(const model::LevelGrid &grid, int cellSize)
     return image;
 }
 
-std::optional<model::LevelGrid> readLevelForPicture(const QString &name)
+namespace {
+
+template<typename Name>
+std::optional<model::LevelGrid> readPictureFile(const Name &name)
 {
-    files::InputFile file(name);
+    // A file of MaxPictureFileSize bytes is already too long, so one byte less is read.
+    files::InputFile file(name, files::MaxPictureFileSize - 1);
     if (!file.isOpen())
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(MaxPictureFileSize), '\0');
-    file.read(bytes.data(), MaxPictureFileSize);
-    if (file.bad() || file.gcount() >= MaxPictureFileSize)
-        return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    std::istringstream level(bytes);
     model::LevelGrid grid;
-    model::ReadLevel(level, grid);
+    model::ReadLevel(file, grid);
+    if (file.readFailed() || file.bad())
+        return std::nullopt;
     return grid;
 }
+
+} // namespace
+
+std::optional<model::LevelGrid> readLevelForPicture(const QString &name)
+{
+    return readPictureFile(name);
+}
+
+#ifndef Q_OS_WIN
+std::optional<model::LevelGrid> readLevelForPicture(const files::NativeName &name)
+{
+    return readPictureFile(name);
+}
+#endif
 
 } // namespace picture

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/inputfile.h"
 #include "model/levelgrid.h"
 
 #include <QColor>
@@ -49,15 +50,14 @@ QColor levelCellColour(const model::LevelGrid &grid, int row, int column);
 QImage levelPicture(const model::LevelGrid &grid, int cellSize = FieldCellSize);
 
 /**
- * A level file's bytes are at most 400 numbers of three digits and their separators; a file
- * this long or longer is no level a picture is drawn of, which bounds the time it takes.
- */
-constexpr qint64 MaxPictureFileSize = 64 * 1024;
-
-/**
  * The level in the regular file `name`, or nothing when it is no regular file, cannot be read
- * or is MaxPictureFileSize bytes or longer. Never blocks on a pipe or a device.
+ * or is files::MaxPictureFileSize bytes or longer. Never blocks on a pipe, a device or a file
+ * whose read would wait.
  */
 std::optional<model::LevelGrid> readLevelForPicture(const QString &name);
+#ifndef Q_OS_WIN
+/** The same for the file of exactly that name, whatever its bytes. */
+std::optional<model::LevelGrid> readLevelForPicture(const files::NativeName &name);
+#endif
 
 } // namespace picture

@@ -1,7 +1,7 @@
 // zizoravir-thumbnailer -s SIZE INPUT OUTPUT: writes a PNG picture of the level file INPUT to
 // OUTPUT, at most SIZE pixels wide and high, as file managers ask a thumbnailer to.
 
-#include "files/replacefile.h"
+#include "output.h"
 #include "picture/levelpicture.h"
 
 #include <QBuffer>
@@ -48,19 +48,31 @@ int main(int argc, char *argv[])
     const int size = QByteArray(argv[2]).toInt(&isNumber);
     if (!isNumber || size < 1)
         return fail(QStringLiteral("GRÖSSE muss eine Zahl ab 1 sein. ") + usage);
-    const QString input = QFile::decodeName(argv[3]);
-    const QString output = QFile::decodeName(argv[4]);
+#ifdef Q_OS_WIN
+    const thumbnailer::FileName input = QFile::decodeName(argv[3]);
+    const thumbnailer::FileName output = QFile::decodeName(argv[4]);
+    const QString shownInput = input;
+    const QString shownOutput = output;
+#else
+    // The names are the bytes given, whatever they are: a name that is no UTF-8 (one copied
+    // from an old Windows folder, say) still names that file and no other. Only the messages
+    // show them as text, as well as they can.
+    const thumbnailer::FileName input {QByteArray(argv[3])};
+    const thumbnailer::FileName output {QByteArray(argv[4])};
+    const QString shownInput = QString::fromLocal8Bit(input.bytes);
+    const QString shownOutput = QString::fromLocal8Bit(output.bytes);
+#endif
 
     const std::optional<model::LevelGrid> grid = picture::readLevelForPicture(input);
     if (!grid)
-        return fail(QStringLiteral("%1 ist keine lesbare Level-Datei.").arg(input));
+        return fail(QStringLiteral("%1 ist keine lesbare Level-Datei.").arg(shownInput));
 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!thumbnail(*grid, size).save(&buffer, "PNG"))
         return fail(QStringLiteral("Das Bild ließ sich nicht erzeugen."));
-    if (!files::replaceFile(output, std::string_view(png.constData(), png.size())))
-        return fail(QStringLiteral("%1 ließ sich nicht schreiben.").arg(output));
+    if (!thumbnailer::writeOutput(output, std::string_view(png.constData(), png.size())))
+        return fail(QStringLiteral("%1 ließ sich nicht schreiben.").arg(shownOutput));
     return 0;
 }

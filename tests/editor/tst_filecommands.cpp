@@ -5,6 +5,7 @@
 #include "editor/filecommands.h"
 #include "editor/gridview.h"
 #include "editor/launcher.h"
+#include "files/readlimits.h"
 #include "model/levelfile.h"
 #include "gridtesting.h"
 #include "messages.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -415,6 +417,55 @@ void tst_FileCommands::loadingEmptyFileShowsEmptyField()
     QCOMPARE(green, 3);
     QCOMPARE(grey, 397);
     QCOMPARE(picture.pixel(editor::cellRect(1, 2).center()), qRgb(0, 255, 0));
+}
+
+void tst_FileCommands::loadReadsUpToTheBound_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("tail"); // the file's last bytes; zeros before, up to `size`
+    QTest::addColumn<bool>("loaded");     // else refused as too long, the level kept
+
+    // Zeros are no numbers, so the walls are the file's first cell, 5, and what the tail names.
+    constexpr qint64 Bound = files::MaxLevelFileSize;
+    QTest::newRow("1 byte short of 64 MiB") << Bound - 1 << QByteArray("\r77\r") << true;
+    QTest::newRow("64 MiB, the last cell at the very end") << Bound << QByteArray("\r77") << true;
+    QTest::newRow("64 MiB and 1 byte") << Bound + 1 << QByteArray("\r77") << false;
+    QTest::newRow("64 MiB and 1 byte, a CR LF beyond the bound")
+            << Bound + 2 << QByteArray("\r77\r\n") << false;
+    QTest::newRow("1 GiB") << (qint64(1) << 30) << QByteArray("\r77\r") << false;
+}
+
+void tst_FileCommands::loadReadsUpToTheBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, loaded);
+
+    // Sparse: the zeros take no room on the disk and are read from memory.
+    {
+        QFile file("GROSS.KVR");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("5\r"), qint64(2));
+        QVERIFY(file.resize(size - tail.size()));
+        QVERIFY(file.seek(size - tail.size()));
+        QCOMPARE(file.write(tail), qint64(tail.size()));
+    }
+    QCOMPARE(QFileInfo("GROSS.KVR").size(), size);
+    Commands c;
+    c.grid = testsupport::gridWith({2, 10});
+    c.chooser.answer({at("GROSS.KVR"), Cancel});
+
+    {
+        testsupport::Watchdog watchdog("loading a file of " + std::to_string(size) + " bytes");
+        c.commands.loadLevel();
+    }
+
+    QCOMPARE(c.prompter.prompts,
+             loaded ? QList<Prompt>() : QList<Prompt>({testsupport::tooLong(at("GROSS.KVR"))}));
+    QCOMPARE(c.chooser.openAsks, loaded ? 1 : 2);
+    QCOMPARE(testsupport::wallsOf(c.grid),
+             loaded ? std::vector<int>({5, 77}) : std::vector<int>({2, 10}));
+    QCOMPARE(c.redraws, loaded ? 1 : 0);
 }
 
 void tst_FileCommands::menuRunsCommands_data()

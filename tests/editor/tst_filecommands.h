@@ -64,6 +64,8 @@ private slots:
     void loadLoops();
     void loadThenSaveUnderSameName();
     void loadingEmptyFileShowsEmptyField();
+    void loadReadsUpToTheBound_data();
+    void loadReadsUpToTheBound();
 
     void menuRunsCommands_data();
     void menuRunsCommands();
@@ -76,6 +78,8 @@ private slots:
     void failedSaveOverUnixFilesKeepsOldFile();
     void fullDiskKeepsOldFile();
     void unreadableFileKeepsLevel();
+    void loadNeverWaits_data();
+    void loadNeverWaits();
 #endif
 
 private:

@@ -1,15 +1,23 @@
 // Saving over what only a Unix system has: pipes, devices, files without write permission and a
-// full disk; and loading a file without read permission.
+// full disk; and loading a file without read permission, one that never ends and one that
+// would make the reader wait.
 #include "tst_filecommands.h"
 
 #include "fulldisk.h"
 #include "gridtesting.h"
 #include "messages.h"
 #include "privileges.h"
+#include "watchdog.h"
+#ifdef Q_OS_LINUX
+#include "endlessfiles.h"
+#endif
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+#include <optional>
 
 using testsupport::Cancel;
 using testsupport::notSaved;
@@ -81,4 +89,60 @@ void tst_FileCommands::unreadableFileKeepsLevel()
     QCOMPARE(c.chooser.openAsks, 2);
     QVERIFY(c.grid == testsupport::gridWith({10}));
     QCOMPARE(c.redraws, 0);
+}
+
+void tst_FileCommands::loadNeverWaits_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message"); // "too long" or "not read"
+
+#ifdef Q_OS_LINUX
+    QTest::newRow("link to a file that never ends") << "endless"
+                                                    << "too long";
+    QTest::newRow("file whose open would wait for a lease") << "leased"
+                                                            << "not read";
+    QTest::newRow("link to a file whose read would wait") << "kernel messages"
+                                                          << "not read";
+#endif
+}
+
+void tst_FileCommands::loadNeverWaits()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+
+    const QString name = at("RAUM.KVR");
+    std::optional<testsupport::HeldLease> lease;
+    if (situation == "endless") {
+        QVERIFY(QFile::link(testsupport::EndlessFile, name));
+    } else if (situation == "kernel messages") {
+        if (const std::optional<QString> reason = testsupport::cannotWaitOnKernelMessages())
+            QSKIP(qPrintable(*reason));
+        QVERIFY(QFile::link(testsupport::KernelMessages, name));
+    } else if (situation == "leased") {
+        testsupport::writeFile(name, SavedLevel);
+        lease.emplace(name);
+        if (!lease->held())
+            QSKIP(testsupport::CannotLease);
+    }
+    Commands c;
+    c.grid = testsupport::gridWith({10});
+    c.chooser.answer({name, Cancel});
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        testsupport::Watchdog watchdog("loading a " + situation.toStdString(),
+                                       std::chrono::seconds(10));
+        c.commands.loadLevel();
+    }
+
+    QCOMPARE(c.prompter.prompts,
+             QList<Prompt>({message == "too long" ? testsupport::tooLong(name)
+                                                  : testsupport::notRead(name)}));
+    QCOMPARE(c.chooser.openAsks, 2);
+    QVERIFY(c.grid == testsupport::gridWith({10}));
+    QCOMPARE(c.redraws, 0);
+    // 64 MiB at most, whatever the file: a fraction of a second, not minutes.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
 }

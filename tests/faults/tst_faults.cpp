@@ -4,6 +4,7 @@
 #include "tst_faults.h"
 
 #include "editor/filecommands.h"
+#include "files/readlimits.h"
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
 #include "gridtesting.h"
@@ -13,11 +14,16 @@
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "watchdog.h"
+#ifdef Q_OS_LINUX
+#include "endlessfiles.h"
+#endif
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -107,8 +113,7 @@ void tst_Faults::levelFiles_data()
     QTest::newRow("device") << "device" << QByteArray() << true << std::vector<int> {77};
 #endif
     QTest::newRow("0 bytes") << "file" << QByteArray() << false << none;
-    QTest::newRow("100 MB of garbage")
-            << "file" << garbageWithoutDigits(100 << 20) << false << none;
+    QTest::newRow("60 MB of garbage") << "file" << garbageWithoutDigits(60 << 20) << false << none;
     QTest::newRow("1 MB of NUL bytes") << "file" << QByteArray(1 << 20, '\0') << false << none;
     QTest::newRow("10 MB single line of digits")
             << "file" << QByteArray(10 << 20, '4') << false << none;
@@ -241,6 +246,82 @@ void tst_Faults::levelLists()
         QCOMPARE(windows.prompter.prompts, QList<Prompt> {Saved});
         QCOMPARE(contentsOf("DATEN.DAT"), afterFinish);
         QCOMPARE(QDir().entryList(QDir::Files, QDir::Name), QStringList({"A.KVR", "DATEN.DAT"}));
+    }
+}
+
+void tst_Faults::levelListBound_data()
+{
+    QTest::addColumn<QString>("situation"); // "file": `head`, zeros up to `size`, `tail`
+    QTest::addColumn<qint64>("size");
+    // Whether the list is shown and the rewrite done; else the file counts as one that cannot
+    // be read. The list ends at "ENDE": what comes after it is read by the rewrite only.
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<bool>("rewritten");
+
+    // Zeros are ordinary bytes of a record, so a file of zeros is one endless first record.
+    constexpr qint64 Bound = files::MaxLevelListFileSize;
+    QTest::newRow("an endless first record: 1 GiB of zeros")
+            << "first record" << (qint64(1) << 30) << false << false;
+    QTest::newRow("a first record longer than the bound")
+            << "first record" << Bound + 1 << false << false;
+    QTest::newRow("a trailer record up to the bound") << "trailer" << Bound << true << true;
+    QTest::newRow("a trailer record 1 byte over the bound")
+            << "trailer" << Bound + 1 << true << false;
+#ifdef Q_OS_LINUX
+    QTest::newRow("a link to a file that never ends") << "endless" << qint64(0) << false << false;
+#endif
+}
+
+void tst_Faults::levelListBound()
+{
+    QFETCH(QString, situation);
+    QFETCH(qint64, size);
+    QFETCH(bool, listed);
+    QFETCH(bool, rewritten);
+
+    CurrentFolder work;
+    QVERIFY(work.isValid());
+    const QByteArray head = situation == "trailer" ? "NoName\r\na.kvr\r\nENDE\r\n" : "";
+    const QByteArray tail = situation == "trailer" ? "\r\n" : "";
+    if (situation == "endless") {
+#ifdef Q_OS_LINUX
+        QVERIFY(QFile::link(testsupport::EndlessFile, "DATEN.DAT"));
+#endif
+    } else {
+        QFile file("DATEN.DAT");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(head), qint64(head.size()));
+        QVERIFY(file.resize(size - tail.size()));
+        QVERIFY(file.seek(size - tail.size()));
+        QCOMPARE(file.write(tail), qint64(tail.size()));
+    }
+    writeFile("A.KVR", "\r\n");
+    const QFileInfo before("DATEN.DAT");
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        testsupport::Watchdog watchdog("the level list with " + situation.toStdString());
+        LevelListWindows windows;
+        QCOMPARE(windows.listShown(), listed ? QStringLiteral("1: a.kvr\n") : ListError);
+        windows.prompter.answer({false});
+        windows.pickAndFinish("A.KVR");
+        QCOMPARE(windows.prompter.prompts, QList<Prompt> {rewritten ? Saved : RecreateQuestion});
+    }
+    // However long the file, each of the two reads stops at the bound: not minutes.
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::System, QDir::Name),
+             QStringList({"A.KVR", "DATEN.DAT"}));
+    if (rewritten) {
+        // The zeros of the trailer record come back, as read.
+        const QByteArray zeros(size - head.size() - tail.size(), '\0');
+        QCOMPARE(contentsOf("DATEN.DAT"), "NoName\rA.KVR\rENDE\r" + zeros + "\r\n\r\n");
+    } else {
+        const QFileInfo after("DATEN.DAT");
+        QCOMPARE(after.isSymLink(), before.isSymLink());
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.lastModified(), before.lastModified());
     }
 }
 

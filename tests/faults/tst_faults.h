@@ -54,6 +54,8 @@ private slots:
     void levelFiles();
     void levelLists_data();
     void levelLists();
+    void levelListBound_data();
+    void levelListBound();
 
     void levelListWritersRefuseNonFiles_data();
     void levelListWritersRefuseNonFiles();

@@ -1,6 +1,7 @@
 // A writer killed while it writes leaves the old file or the new one, byte for byte: never a
 // mix of both, never a shortened or an empty file, and no half-written file beside it.
 #include "files/inputfile.h"
+#include "files/readlimits.h"
 #include "files/replacefile.h"
 #include "model/levelfile.h"
 #include "model/levellistfile.h"
@@ -85,7 +86,7 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
         first = out.str();
         second = model::factoryBytes();
         writeFirst = [&target, source] {
-            files::InputFile from(source);
+            files::InputFile from(source, files::MaxLevelListFileSize);
             (void)files::replaceFile(target, [&from](std::ostream &to) {
                 return model::WriteRewrite(from, {"A.KVR", "B.KVR"}, to);
             });

@@ -1,8 +1,10 @@
 // Memory for DATEN.DAT follows what the windows show, not the file's size: a huge file costs a
 // reader or a rewrite no more than its small buffers. Each case runs in a fresh copy of this
 // program, so that nothing allocated before it, such as the test data, hides its peak.
+#include "files/readlimits.h"
 #include "levellist/listfile.h"
 #include "levellist/settingswindow.h"
+#include "messages.h"
 #include "peakmemory.h"
 #include "scriptedprompter.h"
 #include "watchdog.h"
@@ -185,19 +187,24 @@ void tst_Memory::peakFollowsWhatIsShown_data()
     QTest::addColumn<QString>("outcome"); // the list shown, or whether the rewrite was written
     QTest::addColumn<Layout>("after");
 
-    // Zeros are ordinary bytes: the whole file is one first record, which ends nowhere.
+    // Zeros are ordinary bytes: the whole file is one first record, which ends nowhere. Reading
+    // stops at the bound, where the file counts as one that cannot be read.
     const Layout sparse {"", "", 0, "", qint64(1) << 30};
-    QTest::newRow("show, 1 GiB of zeros") << "show" << sparse << "" << sparse;
+    QTest::newRow("show, 1 GiB of zeros") << "show" << sparse << testsupport::ListError << sparse;
+    QTest::newRow("rewrite, 1 GiB of zeros") << "rewrite" << sparse << "failed" << sparse;
 
+    // Files that come close to the bound are read to the end, still with small buffers only:
+    // the peak allowed is below the file's size.
+    static_assert(files::MaxLevelListFileSize >= qint64(60) << 20 && LimitKiB * 1024 < 60 << 20);
     const QByteArray records = QByteArray("---LEER---0\r\n").repeated(1000);
-    const qint64 repeats = (qint64(100) << 20) / records.size();
-    QTest::newRow("rewrite, 100 MiB of records after ENDE")
+    const qint64 repeats = (qint64(60) << 20) / records.size();
+    QTest::newRow("rewrite, 60 MiB of records after ENDE")
             << "rewrite" << Layout {"NoName\r\na.kvr\r\nENDE\r\n", records, repeats, ""}
             << "written" << Layout {"NoName\rA.KVR\rENDE\r", records, repeats, "\r\n"};
     const QByteArray piece(ChunkSize, 'r');
-    QTest::newRow("rewrite, one 100 MiB record after ENDE")
-            << "rewrite" << Layout {"NoName\r\na.kvr\r\nENDE\r\n", piece, 100, "\r\n"} << "written"
-            << Layout {"NoName\rA.KVR\rENDE\r", piece, 100, "\r\n\r\n"};
+    QTest::newRow("rewrite, one 60 MiB record after ENDE")
+            << "rewrite" << Layout {"NoName\r\na.kvr\r\nENDE\r\n", piece, 60, "\r\n"} << "written"
+            << Layout {"NoName\rA.KVR\rENDE\r", piece, 60, "\r\n\r\n"};
 }
 
 void tst_Memory::peakFollowsWhatIsShown()

@@ -6,6 +6,12 @@
 #include <QObject>
 #include <QString>
 
+#include <istream>
+#include <string>
+
+/** Everything the stream hands over, read as a reader of level files reads. */
+std::string readAll(std::istream &in);
+
 Q_DECLARE_METATYPE(files::InputFile::State)
 
 class tst_InputFile : public QObject
@@ -17,10 +23,17 @@ class tst_InputFile : public QObject
 private slots:
     void opens_data();
     void opens();
+    void readsUpToItsLimit_data();
+    void readsUpToItsLimit();
 #ifdef Q_OS_UNIX
-    // In tst_inputfile_unix.cpp: links, pipes, devices, sockets and permission bits.
+    // In tst_inputfile_unix.cpp: links, pipes, devices, sockets and permission bits, files that
+    // never end or would make a reader wait, and names that are no text.
     void opensUnixFiles_data();
     void opensUnixFiles();
+    void neverWaits_data();
+    void neverWaits();
+    void opensNativeNames_data();
+    void opensNativeNames();
 #endif
 
 private:

@@ -1,9 +1,15 @@
-// The situations only a Unix system has: links, pipes, devices, sockets and permission bits.
+// The situations only a Unix system has: links, pipes, devices, sockets and permission bits;
+// files that never end or would make a reader wait; names that are bytes, not text.
 #include "tst_inputfile.h"
 
+#include "nativefolder.h"
 #include "obstacles.h"
 #include "privileges.h"
 #include "testfiles.h"
+#include "watchdog.h"
+#ifdef Q_OS_LINUX
+#include "endlessfiles.h"
+#endif
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,4 +61,86 @@ void tst_InputFile::opensUnixFiles()
         name = *obstacle;
     }
     checkOpen(name, situation, state, bytes);
+}
+
+void tst_InputFile::neverWaits_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<State>("state");
+
+#ifdef Q_OS_LINUX
+    QTest::newRow("link to a file that never ends") << "endless" << State::Open;
+    QTest::newRow("file whose open would wait for a lease") << "leased" << State::Unreadable;
+    QTest::newRow("link to a file whose read would wait") << "kernel messages" << State::Unreadable;
+#endif
+}
+
+void tst_InputFile::neverWaits()
+{
+    QFETCH(QString, situation);
+    QFETCH(State, state);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.path() + "/X.KVR";
+    std::optional<testsupport::HeldLease> lease;
+    if (situation == "endless") {
+        QVERIFY(QFile::link(testsupport::EndlessFile, name));
+    } else if (situation == "kernel messages") {
+        if (const std::optional<QString> reason = testsupport::cannotWaitOnKernelMessages())
+            QSKIP(qPrintable(*reason));
+        QVERIFY(QFile::link(testsupport::KernelMessages, name));
+    } else if (situation == "leased") {
+        testsupport::writeFile(name, "4\r\r\n");
+        lease.emplace(name);
+        if (!lease->held())
+            QSKIP(testsupport::CannotLease);
+    }
+
+    const testsupport::Watchdog watchdog("reading " + situation.toStdString(),
+                                         std::chrono::seconds(10));
+    constexpr qint64 Limit = 1 << 20;
+    files::InputFile file(name, Limit);
+    QCOMPARE(file.state(), state);
+    const std::string read = readAll(file);
+    QVERIFY(file.fail());
+    if (state == State::Open) {
+        // Read up to the limit, and no further.
+        QVERIFY(file.tooLong());
+        QVERIFY(file.readFailed());
+        QVERIFY(qint64(read.size()) <= Limit);
+    } else {
+        QVERIFY(read.empty());
+        QVERIFY(!file.tooLong());
+    }
+}
+
+void tst_InputFile::opensNativeNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+
+    // Each folder also holds the names as text would make them of these bytes: "RAUM?.KVR" with
+    // U+FFFD, and the name in Latin-1 read as UTF-8.
+    QTest::newRow("Latin-1 umlaut") << QByteArray("RAUM\xe4.KVR");
+    QTest::newRow("a lone UTF-8 continuation byte") << QByteArray("R\x80.KVR");
+    QTest::newRow("UTF-8 umlaut") << QByteArray("RAUM\xc3\xa4.KVR");
+}
+
+void tst_InputFile::opensNativeNames()
+{
+    QFETCH(QByteArray, name);
+
+    testsupport::NativeFolder dir;
+    QVERIFY(dir.isValid());
+    const QByteArray decoded = QFile::encodeName(QFile::decodeName(name));
+    const QByteArray asLatin1 = QString::fromLatin1(name).toUtf8();
+    for (const QByteArray &other : {decoded, asLatin1}) {
+        if (other != name)
+            QVERIFY(dir.write(other, "the other file"));
+    }
+    QVERIFY(dir.write(name, "this file"));
+
+    files::InputFile file(files::NativeName {dir.pathOf(name)}, 100);
+    QCOMPARE(file.state(), State::Open);
+    QCOMPARE(QByteArray::fromStdString(readAll(file)), QByteArray("this file"));
 }

@@ -1,4 +1,5 @@
 #include "files/inputfile.h"
+#include "files/readlimits.h"
 #include "files/replacefile.h"
 
 #include "testfiles.h"
@@ -387,7 +388,7 @@ void tst_WindowsFiles::reads()
     }
 
     testsupport::Watchdog watchdog("reading " + name.toStdString());
-    files::InputFile file(pathOf(name));
+    files::InputFile file(pathOf(name), files::MaxLevelFileSize);
     const files::InputFile::State got = file.state();
     const std::string read {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (held != INVALID_HANDLE_VALUE)

@@ -7,6 +7,9 @@
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "watchdog.h"
+#ifdef Q_OS_LINUX
+#include "endlessfiles.h"
+#endif
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -187,6 +190,11 @@ void tst_SelectionToolTip::noPicture_data()
     QTest::newRow("a-pipe") << "pipe";
 #endif
     QTest::newRow("a-huge-file") << "huge";
+#ifdef Q_OS_LINUX
+    QTest::newRow("a-link-to-a-file-that-never-ends") << "endless";
+    QTest::newRow("a-file-whose-open-would-wait-for-a-lease") << "leased";
+    QTest::newRow("a-link-to-a-file-whose-read-would-wait") << "kernel messages";
+#endif
 }
 
 void tst_SelectionToolTip::noPicture()
@@ -209,6 +217,21 @@ void tst_SelectionToolTip::noPicture()
         writeFile("LEVEL.KVR", "4\r");
         QVERIFY(QFile::resize("LEVEL.KVR", qint64(1) << 30));
     }
+#ifdef Q_OS_LINUX
+    std::optional<HeldLease> lease;
+    if (becomes == "endless") {
+        QVERIFY(QFile::link(EndlessFile, "LEVEL.KVR"));
+    } else if (becomes == "kernel messages") {
+        if (const std::optional<QString> reason = cannotWaitOnKernelMessages())
+            QSKIP(qPrintable(*reason));
+        QVERIFY(QFile::link(KernelMessages, "LEVEL.KVR"));
+    } else if (becomes == "leased") {
+        writeFile("LEVEL.KVR", "4\r\r\n");
+        lease.emplace("LEVEL.KVR");
+        if (!lease->held())
+            QSKIP(CannotLease);
+    }
+#endif
     const Watchdog watchdog("the tooltip of " + becomes.toStdString(), std::chrono::seconds(5));
     QVERIFY(entry->data(Qt::ToolTipRole).isNull());
     QCOMPARE(entry->text(), QStringLiteral("LEVEL.KVR"));

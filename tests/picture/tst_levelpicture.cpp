@@ -1,5 +1,6 @@
 #include "picture/classiccolours.h"
 #include "picture/levelpicture.h"
+#include "files/readlimits.h"
 #include "gridtesting.h"
 #include "obstacles.h"
 #include "testfiles.h"
@@ -125,9 +126,8 @@ void tst_LevelPicture::readLevel_data()
     QTest::addColumn<std::vector<int>>("walls");
     QTest::newRow("no-walls") << QByteArray("\r\n") << std::vector<int> {};
     QTest::newRow("walls") << QByteArray("4\r21\r400\r\r\n") << std::vector<int> {4, 21, 400};
-    QTest::newRow("just-short-of-the-bound")
-            << QByteArray(int(picture::MaxPictureFileSize) - 5, ' ') + "77\r\n"
-            << std::vector<int> {77};
+    QTest::newRow("just-short-of-the-bound") << QByteArray(int(files::MaxPictureFileSize) - 5, ' ')
+                    + "77\r\n" << std::vector<int> {77};
 }
 
 void tst_LevelPicture::readLevel()
@@ -166,7 +166,7 @@ void tst_LevelPicture::unreadable()
     else if (kind == "pipe")
         QVERIFY(testsupport::makeObstacle("fifo", name));
     else if (kind == "bound")
-        writeFile(name, QByteArray(int(picture::MaxPictureFileSize), ' '));
+        writeFile(name, QByteArray(int(files::MaxPictureFileSize), ' '));
     else if (kind == "huge") {
         writeFile(name, "4\r");
         QVERIFY(QFile::resize(name, qint64(1) << 30));

@@ -45,6 +45,13 @@ inline Prompt notRead(const QString &name)
             "Die Datei " + QDir::toNativeSeparators(name) + " konnte nicht gelesen werden."};
 }
 
+inline Prompt tooLong(const QString &name)
+{
+    return {Prompt::Ok, "Fehler",
+            "Die Datei " + QDir::toNativeSeparators(name)
+                    + " ist länger als 64 MiB und wurde nicht geladen."};
+}
+
 inline const Prompt WrongExtension {Prompt::Ok, "Hinweis", "Die Erweiterung muß KVR sein!"};
 
 // "Neu": a new copy of the program, and what is asked when it cannot be started.

@@ -1,6 +1,7 @@
 #include "tst_thumbnailer.h"
 
 #include "files/inputfile.h"
+#include "files/readlimits.h"
 #include "model/levelfile.h"
 #include "picture/levelpicture.h"
 #include "gridtesting.h"
@@ -49,7 +50,7 @@ Run thumbnailer(const QStringList &arguments)
 
 model::LevelGrid levelIn(const QString &name)
 {
-    files::InputFile file(name);
+    files::InputFile file(name, files::MaxPictureFileSize);
     model::LevelGrid grid;
     model::ReadLevel(file, grid);
     return grid;
