@@ -21,38 +21,23 @@ int pixelSizeOf(const QFont &font)
     return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
 }
 
-/** The room a bordered label leaves left of and above its text, as QLabel computes it. */
-int labelIndent(const QLabel *label)
-{
-    if (label->indent() >= 0)
-        return label->indent();
-    if (label->frameWidth() <= 0)
-        return 0;
-    return label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - label->margin();
-}
+} // namespace
 
-/** The rectangle a label lays its text out in. */
 QRect labelTextRect(const QLabel *label)
 {
     const int margin = label->margin();
     QRect rect = label->contentsRect().adjusted(margin, margin, -margin, -margin);
-    const int indent = labelIndent(label);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin;
     if (indent > 0) {
-        const Qt::Alignment align =
-                QStyle::visualAlignment(label->layoutDirection(), label->alignment());
-        if (align & Qt::AlignLeft)
-            rect.setLeft(rect.left() + indent);
-        if (align & Qt::AlignRight)
-            rect.setRight(rect.right() - indent);
-        if (align & Qt::AlignTop)
-            rect.setTop(rect.top() + indent);
-        if (align & Qt::AlignBottom)
-            rect.setBottom(rect.bottom() - indent);
+        // As QLabel indents from the borders it aligns the text to, and from the right one too.
+        const Qt::Alignment align = label->alignment();
+        rect.adjust(indent, align & Qt::AlignTop ? indent : 0, -indent,
+                    align & Qt::AlignBottom ? -indent : 0);
     }
     return rect;
 }
-
-} // namespace
 
 QFont layoutFont()
 {
@@ -97,8 +82,6 @@ void fitButton(QPushButton *button)
 void fitLabel(QLabel *label, int lines)
 {
     shrinkFontToFit(label, [label, lines] {
-        // QLabel indents a bordered text from the left and the top only.
-        label->setContentsMargins(0, 0, labelIndent(label), 0);
         const QRect room = labelTextRect(label);
         const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
         const QFontMetrics metrics = label->fontMetrics();

@@ -30,6 +30,12 @@ constexpr int WholeText = 0;
  */
 QFont layoutFont();
 
+/**
+ * Where a label of createBorderedLabel lays out its text: inside its border, indented as QLabel
+ * indents from the borders it aligns the text to, and as far from the border on the right.
+ */
+QRect labelTextRect(const QLabel *label);
+
 /** Gives the window the layout font, which its controls take over; call before making them. */
 void useLayoutFont(QWidget *window);
 
@@ -43,9 +49,9 @@ void shrinkFontToFit(QWidget *control, const std::function<bool()> &fits);
 void fitButton(QPushButton *button);
 
 /**
- * Shrinks the label's font until no word of its text is cut at the right and, with WholeText,
- * all of its text fits, or else the first `lines` lines fit whole, whatever its text; keeps as
- * much room right of the text as the label leaves left of it.
+ * Shrinks the font of a label of createBorderedLabel until no word of its text is cut at the
+ * right and, with WholeText, all of its text fits, or else the first `lines` lines fit whole,
+ * whatever its text.
  */
 void fitLabel(QLabel *label, int lines = WholeText);
 

@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 namespace ui {
@@ -117,11 +119,31 @@ private:
     bool mArmed = false;
 };
 
+/**
+ * A label that draws its text as QLabel does, but keeps it as far from its border on the right as
+ * on the left, where QLabel would let it run up to the border.
+ */
+class BorderedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+        style()->drawItemText(&painter, labelTextRect(this), flags, palette(), isEnabled(), text(),
+                              foregroundRole());
+    }
+};
+
 } // namespace
 
 QLabel *createBorderedLabel(QWidget *parent, const char *name, const QRect &place)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new BorderedLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);

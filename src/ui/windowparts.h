@@ -22,8 +22,8 @@ constexpr Qt::WindowFlags FixedWindowFlags = Qt::Window | Qt::CustomizeWindowHin
 
 /**
  * A label with a single border that shows its text as plain text from the top-left corner and
- * wraps it at words; file names in it are never read as markup. It leaves as much room right of
- * its text as left of it.
+ * wraps it at words; file names in it are never read as markup. It keeps its text as far from
+ * the border on the right as on the left.
  */
 QLabel *createBorderedLabel(QWidget *parent, const char *name, const QRect &place);
 
