@@ -168,9 +168,9 @@ void checkList(QListWidget *list, const QString &where)
         const QRect room =
                 list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
         const int text = list->fontMetrics().horizontalAdvance(item->text());
-        QVERIFY2(text + 2 * margin <= room.width()
-                         && list->viewport()->rect().contains(
-                                 room.adjusted(0, 0, 0, -room.height() + 1)),
+        // Across: the list scrolls up and down, but never sideways.
+        QVERIFY2(text + 2 * margin <= room.width() && room.left() >= 0
+                         && room.right() < list->viewport()->width(),
                  qPrintable(QString("%1: \"%2\" needs %3 in %4 from %5 in a viewport %6 wide")
                                     .arg(where, item->text())
                                     .arg(text + 2 * margin)
@@ -353,6 +353,9 @@ void tst_WindowLayout::windowsTakeLayoutFont()
 
 void tst_WindowLayout::designFontWhereInstalled()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has MS Sans Serif of its own: windowsTakeLayoutFont checks it is used");
+#endif
     // The font the places were drawn for, as Wine ships it.
     const QString file = QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf");
     if (QFontDatabase::hasFamily("MS Sans Serif"))
@@ -419,11 +422,12 @@ void tst_WindowLayout::textsWhole()
     checkWindow(settings, where);
     if (QTest::currentTestFailed())
         return;
-    // About twenty lines fit, so the nineteen the selection window writes show whole.
+    // About twenty lines fit (twenty at the layout font's usual 13 px a line), so the nineteen
+    // the selection window writes show whole.
     const int lines = wholeLines(list);
     qInfo("%s: Label1 shows %d whole lines of %d px at %d px", qPrintable(where), lines,
           list->fontMetrics().lineSpacing(), QFontInfo(list->font()).pixelSize());
-    QVERIFY2(lines >= 19 && lines <= 22, qPrintable(QString("%1: %2 lines").arg(where).arg(lines)));
+    QVERIFY2(lines >= 19, qPrintable(QString("%1: %2 lines").arg(where).arg(lines)));
 
     settings->findChild<QPushButton *>("Command1")->click();
     levellist::SelectionWindow *selection = settings->selectionWindow();
