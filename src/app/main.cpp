@@ -4,6 +4,7 @@
 #include "editor/filechooser.h"
 #include "editor/startup.h"
 #include "ui/prompter.h"
+#include "ui/windowparts.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -31,6 +32,6 @@ int main(int argc, char *argv[])
     if (!editor::runStartup(prompter, [&] { program = std::make_unique<app::Program>(prompter); }))
         return 1;
 
-    program->editorWindow().show();
+    ui::showWindow(&program->editorWindow());
     return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include "menubarfit.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
+#include "ui/windowfont.h"
 #include "ui/windowparts.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,7 @@ EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZizorAvir"));
+    ui::useLayoutFont(this);
     mFileCommands->setRedrawGrid([this] { RedrawGrid(); });
     // Through the window, so that a later setEndProgram reaches "Neu" too.
     mFileCommands->setEndProgram([this] { mEndProgram(); });

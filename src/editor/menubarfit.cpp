@@ -1,5 +1,7 @@
 #include "menubarfit.h"
 
+#include "ui/windowfont.h"
+
 #include <QMenuBar>
 
 namespace editor {
@@ -10,12 +12,7 @@ void fitMenuBar(QMenuBar *bar, int width)
         return;
     bar->setStyleSheet(QStringLiteral("QMenuBar { spacing: 0px; padding: 0px; }"
                                       "QMenuBar::item { padding: 2px 3px; }"));
-    QFont font = bar->font();
-    constexpr qreal SmallestPointSize = 6.0;
-    while (bar->sizeHint().width() > width && font.pointSizeF() > SmallestPointSize) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        bar->setFont(font);
-    }
+    ui::shrinkFontToFit(bar, [bar, width] { return bar->sizeHint().width() <= width; });
 }
 
 } // namespace editor

@@ -6,6 +6,7 @@
 #include "picture/levelpicture.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
+#include "ui/windowfont.h"
 #include "ui/windowparts.h"
 
 #include <QBuffer>
@@ -74,6 +75,7 @@ SelectionWindow::SelectionWindow(ui::Prompter &prompter, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Ändern"));
+    ui::useLayoutFont(this);
     createControls();
     showHint();
 
@@ -94,6 +96,7 @@ void SelectionWindow::createControls()
     connect(mFiles, &QListWidget::itemDoubleClicked, this, &SelectionWindow::pick);
 
     mPicked = ui::createBorderedLabel(this, "Label1", ui::twipsRect(2040, 120, 1935, 4935));
+    ui::fitLabel(mPicked, PicksSavedAutomatically);
     mHint = ui::createBorderedLabel(this, "Label2", ui::twipsRect(120, 5160, 3855, 495));
 
     QPushButton *done = ui::createButton(this, "Command1", QStringLiteral("Fertig"),
@@ -137,6 +140,7 @@ void SelectionWindow::listFiles()
         if (bytes && model::isStorableName(*bytes))
             mFiles->addItem(new LevelItem(name, mFolder));
     }
+    ui::fitList(mFiles);
 }
 
 bool SelectionWindow::eventFilter(QObject *watched, QEvent *event)
@@ -179,6 +183,7 @@ void SelectionWindow::pick()
     mPickedNames.push_back(*bytes);
     mPickedText += name + QLatin1Char('\r');
     mPicked->setText(ui::displayText(mPickedText));
+    ui::fitLabel(mPicked, PicksSavedAutomatically);
     ++mPickNumber;
     showHint();
     // Only the 19th pick itself: after that save failed, picking goes on without another one.
@@ -218,6 +223,7 @@ void SelectionWindow::resetAndLeave()
     mPickedText.clear();
     mPickedNames.clear();
     mPicked->clear();
+    ui::fitLabel(mPicked, PicksSavedAutomatically);
     showHint();
     hide();
     if (mShowSettings)
@@ -234,6 +240,7 @@ void SelectionWindow::showHint()
 {
     mHint->setText(QStringLiteral("Hinweis: Wählen sie die ") + QString::number(mPickNumber)
                    + QStringLiteral(". Datei aus, die als Level getartet werden soll."));
+    ui::fitLabel(mHint);
 }
 
 } // namespace levellist

@@ -5,6 +5,7 @@
 #include "windows1252.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
+#include "ui/windowfont.h"
 #include "ui/windowparts.h"
 
 #include <QCloseEvent>
@@ -13,12 +14,20 @@
 
 namespace levellist {
 
+namespace {
+
+/** The lines Label1 is made to show whole, in any font: about twenty. */
+constexpr int ListLines = 20;
+
+} // namespace
+
 SettingsWindow::SettingsWindow(ui::Prompter &prompter, QWidget *parent)
     : QWidget(parent, ui::FixedWindowFlags)
     , mPrompter(prompter.forWindow(this))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Einstellungen"));
+    ui::useLayoutFont(this);
     createControls();
 
     setFixedSize(ui::pixels(4905), ui::pixels(5235));
@@ -39,6 +48,7 @@ void SettingsWindow::createControls()
                                          ui::twipsRect(3480, 120, 1335, 495));
     connect(back, &QPushButton::clicked, this, &SettingsWindow::backToEditor);
     mList = ui::createBorderedLabel(this, "Label1", ui::twipsRect(120, 720, 4695, 3975));
+    ui::fitLabel(mList, ListLines);
     QPushButton *reset = ui::createButton(this, "Command4",
                                           QStringLiteral("Originaleinstellungen wiederherstellen"),
                                           ui::twipsRect(120, 4800, 4695, 375));
@@ -75,6 +85,7 @@ void SettingsWindow::showList()
         mList->setText(
                 QStringLiteral("Fehler: Die Datei DATEN.DAT konnte nicht gefunden/geöffnet/gelesen "
                                "werden!"));
+        ui::fitLabel(mList, ListLines);
         return;
     }
     QString text;
@@ -83,6 +94,7 @@ void SettingsWindow::showList()
         text += QString::number(++number) + QStringLiteral(": ") + fromWindows1252(name)
                 + QLatin1Char('\r');
     mList->setText(ui::displayText(text));
+    ui::fitLabel(mList, ListLines);
 }
 
 void SettingsWindow::changeList()

@@ -22,11 +22,15 @@ constexpr Qt::WindowFlags FixedWindowFlags = Qt::Window | Qt::CustomizeWindowHin
 
 /**
  * A label with a single border that shows its text as plain text from the top-left corner and
- * wraps it at words; file names in it are never read as markup.
+ * wraps it at words; file names in it are never read as markup. It keeps its text as far from
+ * the border on the right as on the left.
  */
 QLabel *createBorderedLabel(QWidget *parent, const char *name, const QRect &place);
 
-/** A push button that Enter presses as well as Space, while it has the focus. */
+/**
+ * A push button that Enter presses as well as Space, while it has the focus; its font is its
+ * parent's, or smaller where its text would not fit.
+ */
 QPushButton *createButton(QWidget *parent, const char *name, const QString &text,
                           const QRect &place);
 
@@ -36,7 +40,17 @@ QPushButton *createButton(QWidget *parent, const char *name, const QString &text
  */
 void placeClientArea(QWidget *window, const QPoint &place);
 
-/** Shows a window that was hidden and makes it the active one. */
+/**
+ * Moves a window whose frame would reach outside the available area of its screen (without
+ * panels and docks) just enough to lie inside it; where it is larger than that area, its top-left
+ * corner goes to the area's. A window that lies inside stays where it is.
+ */
+void keepOnScreen(QWidget *window);
+
+/**
+ * Shows a window that was hidden and makes it the active one, inside the screen: before it is
+ * shown with the frame it is expected to get, and again once its real frame is known.
+ */
 void showWindow(QWidget *window);
 
 } // namespace ui
