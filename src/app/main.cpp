@@ -13,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     app::prepareWindowSystem();
+    app::prepareSessionBus();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
