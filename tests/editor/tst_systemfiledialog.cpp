@@ -136,9 +136,14 @@ void tst_SystemFileDialog::qtSettingsGoNowhere()
     }
     // As after each of Qt's dialogs.
     editor::removeQtDialogNotes();
+#ifdef Q_OS_WIN
+    QVERIFY(!qtKeyExists());
+#endif
 
-    // The next dialog finds nothing, and nothing is left anywhere.
+    // The next dialog finds nothing (on Windows Qt makes the empty key as it reads), and nothing
+    // is left anywhere once it has gone.
     QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).allKeys(), QStringList());
+    editor::removeQtDialogNotes();
     QCOMPARE(testsupport::namesBelow(QDir::homePath()), homeBefore);
 #ifdef Q_OS_WIN
     QVERIFY(!qtKeyExists());
