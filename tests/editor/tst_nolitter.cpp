@@ -369,7 +369,9 @@ void tst_NoLitter::busesAsTheDesktopGivesThem()
     QFETCH(bool, onAccessibilityBus);
     const testsupport::Watchdog watchdog("a start on the desktop's buses",
                                          std::chrono::seconds(120));
-    if (sessionBus.isEmpty() && QStandardPaths::findExecutable("dbus-launch").isEmpty())
+    // The accessibility bus is found or not without dbus-launch too.
+    if (sessionBus.isEmpty() && !screenReader
+        && QStandardPaths::findExecutable("dbus-launch").isEmpty())
         QSKIP("dbus-launch is not installed (Debian: dbus-x11): no start could launch a bus");
     const QString launcher = QStandardPaths::findExecutable(
             "at-spi-bus-launcher", {"/usr/libexec", "/usr/lib/at-spi2-core"});
