@@ -5,7 +5,7 @@ BUILD_DIR="$ROOT/build"
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Packages needed to build the program; it carries Qt's German texts for systems without them.
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n)
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev qt6-translations-l10n libxcb1-dev pkg-config)
 
 missing_packages() {
     local package

@@ -12,10 +12,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # desktop-file-utils, appstream, dpkg-dev and file check the desktop entry and the package;
 # lintian checks the package and its manual pages; clang and its runtime build the fuzz
 # targets; xfsprogs makes the file system a power cut is tried on; shared-mime-info checks the
-# level files' type; strace shows that the thumbnailer syncs nothing.
+# level files' type; strace shows that the thumbnailer syncs nothing; dbus-x11 (dbus-launch,
+# which starts a bus where none runs) and x11-utils let the start without a session bus be tried.
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth clang-format desktop-file-utils appstream \
     dpkg-dev file lintian clang libclang-rt-14-dev xfsprogs openbox shared-mime-info dbus-daemon \
-    at-spi2-core strace
+    at-spi2-core strace dbus-x11 x11-utils
 
 echo "== The test suite"
 configure_and_build -DZIZORAVIR_WERROR=ON

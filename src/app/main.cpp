@@ -14,6 +14,7 @@
 int main(int argc, char *argv[])
 {
     app::prepareWindowSystem();
+    app::prepareSessionBus();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZizorAvir"));
@@ -22,8 +23,8 @@ int main(int argc, char *argv[])
     // and messages) are German.
     app::installGermanQtTexts(app);
     // Qt's file dialog notes its history and view in the user's settings at every use; the
-    // program writes nothing but levels and DATEN.DAT, so those notes end with the run.
-    const editor::TemporaryQtSettings qtSettings;
+    // program writes nothing but levels and DATEN.DAT, so those notes go nowhere.
+    editor::discardQtSettings();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zizoravir.png")));
     app::introduceToDesktop();
 

@@ -6,6 +6,9 @@ namespace app {
 // (Wine sets DISPLAY too, so a choice made from it would name a plugin that is not there.)
 void prepareWindowSystem() { }
 
+// Qt is built without D-Bus here.
+void prepareSessionBus() { }
+
 // The task bar knows the program by its file and the icon inside it.
 void introduceToDesktop() { }
 

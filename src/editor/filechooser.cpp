@@ -189,24 +189,17 @@ std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::Acce
     return dialog;
 }
 
-TemporaryQtSettings::TemporaryQtSettings()
+void discardQtSettings()
 {
-    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, path());
-    // The first call notes which of the notes outside the folder were there before.
-    removeSystemNotes();
-}
-
-TemporaryQtSettings::~TemporaryQtSettings()
-{
-    removeSystemNotes();
-}
-
-QString TemporaryQtSettings::path() const
-{
-    // Should no temporary folder have been made, a file stands in for it: nothing can be
-    // written below a file.
-    return mFolder.isValid() ? mFolder.path() : nowhere();
+    // Qt's dialogs make their QSettings from a scope and an organisation, which always take the
+    // native format; the INI format goes the same way. The system's settings are not read either,
+    // so that what another program noted there cannot change the dialog.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, qtSettingsNowhere());
+    }
+    // The first call notes whether the notes that no path stops were there before.
+    removeQtDialogNotes();
 }
 
 DialogFileChooser::DialogFileChooser(QWidget *parent)
@@ -244,9 +237,9 @@ std::optional<QString> DialogFileChooser::showDialog(QFileDialog::AcceptMode mod
     std::unique_ptr<QFileDialog> dialog = createFileDialog(mParent, mode, folder);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const QStringList names = accepted ? dialog->selectedFiles() : QStringList();
-    // Qt's dialog writes its notes when it goes; those outside the temporary folder go at once.
+    // Qt's dialog notes its history as it goes.
     dialog.reset();
-    TemporaryQtSettings::removeSystemNotes();
+    removeQtDialogNotes();
     if (names.isEmpty())
         return std::nullopt;
     return names.constFirst();

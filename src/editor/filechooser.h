@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -75,34 +74,28 @@ std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::Acce
 std::unique_ptr<FileChooser> createFileChooser(QWidget *parent);
 
 /**
- * While it lives, Qt's own user settings go to a temporary folder: its file dialog notes its
- * history, last folder and view there at every use, instead of in the user's home. Make it
- * before the first dialog and keep it until the last one has gone.
+ * From now on Qt's own user settings are kept nowhere. Qt's file dialog notes its history, last
+ * folder, side bar, view and column layout there whenever one goes, for every later dialog of any
+ * program built with Qt; the program sets what its dialogs show each time (createFileDialog), and
+ * DialogFileChooser remembers the folder itself. Where those settings are files, they now lie
+ * below something that is no folder: Qt reads none and can write none, so nothing is left however
+ * the program ends. On Windows they are in the registry, which takes no folder: there
+ * removeQtDialogNotes() takes them after each of Qt's dialogs. Call it once the application
+ * object exists and before the first dialog.
  */
-class TemporaryQtSettings
-{
-public:
-    TemporaryQtSettings();
-    ~TemporaryQtSettings();
-    TemporaryQtSettings(const TemporaryQtSettings &) = delete;
-    TemporaryQtSettings &operator=(const TemporaryQtSettings &) = delete;
+void discardQtSettings();
 
-    /** The folder Qt's user settings now go to. */
-    QString path() const;
+/** The folder that Qt's settings files are set to: nothing can be created below it. */
+QString qtSettingsNowhere();
 
-    /**
-     * Removes the notes no folder can take: on Windows Qt keeps them in the registry, under
-     * HKEY_CURRENT_USER\Software\QtProject, which goes unless it was there when the first
-     * TemporaryQtSettings was made. Elsewhere there are none. The destructor calls it, and
-     * DialogFileChooser after each dialog, so that a run that ends in a crash leaves none either.
-     */
-    static void removeSystemNotes();
-
-private:
-    /** A path below which nothing can be written. */
-    static QString nowhere();
-
-    QTemporaryDir mFolder;
-};
+/**
+ * Removes what Qt's file dialog noted where no folder can stop it: on Windows the registry key
+ * HKEY_CURRENT_USER\Software\QtProject, unless it was there when discardQtSettings() was first
+ * called (then it belongs to other programs built with Qt). The program itself shows the
+ * system's dialog there, which notes nothing of Qt's; Qt's dialog is shown where the application
+ * asks for it (Qt::AA_DontUseNativeDialogs). Elsewhere there is nothing to remove.
+ * DialogFileChooser calls it after each dialog.
+ */
+void removeQtDialogNotes();
 
 } // namespace editor

@@ -32,7 +32,14 @@ std::unique_ptr<FileChooser> createFileChooser(QWidget *parent)
     return std::make_unique<SystemFileChooser>(parent);
 }
 
-void TemporaryQtSettings::removeSystemNotes()
+QString qtSettingsNowhere()
+{
+    // Windows has no /dev/null; the program's own file is there, and cannot be removed, as long as
+    // the program runs.
+    return QCoreApplication::applicationFilePath();
+}
+
+void removeQtDialogNotes()
 {
     // A key that was there before belongs to other programs built with Qt, and stays.
     static const bool keyWasThere = qtKeyExists();
@@ -40,12 +47,6 @@ void TemporaryQtSettings::removeSystemNotes()
         return;
     RegDeleteTreeW(HKEY_CURRENT_USER, QtKey);
     RegDeleteKeyW(HKEY_CURRENT_USER, QtKey);
-}
-
-QString TemporaryQtSettings::nowhere()
-{
-    // Windows has no /dev/null; the program's own file is always there.
-    return QCoreApplication::applicationFilePath();
 }
 
 } // namespace editor

@@ -192,9 +192,8 @@ namespace {
  */
 int useDialogOnce(bool programSettings)
 {
-    std::optional<editor::TemporaryQtSettings> qtSettings;
     if (programSettings)
-        qtSettings.emplace();
+        editor::discardQtSettings();
     QStringList shown;
     DialogUser user({[&](QFileDialog &dialog) {
         auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
@@ -222,7 +221,7 @@ void tst_FileChooser::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
     // The dialogs shown here note nothing in the home of whoever runs this program.
-    mQtSettings = std::make_unique<editor::TemporaryQtSettings>();
+    editor::discardQtSettings();
 }
 
 void tst_FileChooser::init()

@@ -55,6 +55,5 @@ private:
         return QDir(mFolder->path()).filePath(name);
     }
 
-    std::unique_ptr<editor::TemporaryQtSettings> mQtSettings;
     std::unique_ptr<testsupport::CurrentFolder> mFolder;
 };

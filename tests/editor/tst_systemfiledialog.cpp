@@ -2,6 +2,9 @@
 #include "testfiles.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QSettings>
 #include <QTest>
 
@@ -47,10 +50,9 @@ private slots:
 
     void platformChooser_data();
     void platformChooser();
-    void notesOutsideTheFolderGo();
+    void qtSettingsGoNowhere();
 
 private:
-    std::unique_ptr<editor::TemporaryQtSettings> mQtSettings;
     std::unique_ptr<testsupport::CurrentFolder> mFolder;
 #ifdef Q_OS_WIN
     bool mQtKeyWasThere = true;
@@ -64,7 +66,7 @@ void tst_SystemFileDialog::initTestCase()
 #endif
     // As the program does at its start, before the first dialog: every dialog notes its history
     // as it goes, even one never shown.
-    mQtSettings = std::make_unique<editor::TemporaryQtSettings>();
+    editor::discardQtSettings();
 }
 
 void tst_SystemFileDialog::init()
@@ -104,34 +106,47 @@ void tst_SystemFileDialog::platformChooser()
     QCOMPARE(typeid(made) != typeid(editor::DialogFileChooser), systemDialog);
 }
 
-void tst_SystemFileDialog::notesOutsideTheFolderGo()
+void tst_SystemFileDialog::qtSettingsGoNowhere()
 {
 #ifdef Q_OS_WIN
-    // Only a test Wine prefix may have its registry changed.
+    // Qt's settings go to the registry here: only a test Wine prefix's may change.
     if (!underWine())
         QSKIP("Needs Wine: on Windows this would change the user's registry");
     if (mQtKeyWasThere)
         QSKIP("HKEY_CURRENT_USER\\Software\\QtProject was there before: it is not the program's");
-    // Qt's file dialog notes its history so: in the registry, whatever folder is set.
-    const auto noteAsQtDoes = [] {
-        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-        settings.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///C:/"));
-    };
+#endif
+    const QStringList homeBefore = testsupport::namesBelow(QDir::homePath());
+    // Qt's file dialog notes its history, folder and view as it goes, even one never shown, and
+    // so.
+    editor::createFileDialog(nullptr, QFileDialog::AcceptSave, mFolder->path()).reset();
     {
-        const editor::TemporaryQtSettings qtSettings;
-        // The dialogs of the tests before noted theirs; a new TemporaryQtSettings takes them.
-        QVERIFY(!qtKeyExists());
-        noteAsQtDoes();
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.setValue(QStringLiteral("FileDialog/lastVisited"),
+                          QUrl::fromLocalFile(mFolder->path()).toString());
+        settings.sync();
+#ifdef Q_OS_WIN
+        // The registry takes no folder.
         QVERIFY(qtKeyExists());
-        editor::TemporaryQtSettings::removeSystemNotes();
-        QVERIFY(!qtKeyExists());
-        noteAsQtDoes();
-        QVERIFY(qtKeyExists());
-    }
-    // The end of the run takes them too.
-    QVERIFY(!qtKeyExists());
 #else
-    QSKIP("Qt's settings are files here, which go to TemporaryQtSettings' folder");
+        QCOMPARE(settings.status(), QSettings::AccessError);
+        QVERIFY2(settings.fileName().startsWith(editor::qtSettingsNowhere() + '/'),
+                 qPrintable(settings.fileName()));
+        QVERIFY(!QFileInfo::exists(settings.fileName()));
+#endif
+    }
+    // As after each of Qt's dialogs.
+    editor::removeQtDialogNotes();
+#ifdef Q_OS_WIN
+    QVERIFY(!qtKeyExists());
+#endif
+
+    // The next dialog finds nothing (on Windows Qt makes the empty key as it reads), and nothing
+    // is left anywhere once it has gone.
+    QCOMPARE(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).allKeys(), QStringList());
+    editor::removeQtDialogNotes();
+    QCOMPARE(testsupport::namesBelow(QDir::homePath()), homeBefore);
+#ifdef Q_OS_WIN
+    QVERIFY(!qtKeyExists());
 #endif
 }
 

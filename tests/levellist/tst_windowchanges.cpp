@@ -216,15 +216,13 @@ private slots:
     void windowsAtTheirPlaces();
     void boxesStandOverTheirWindow_data();
     void boxesStandOverTheirWindow();
-
-private:
-    // The real file dialog is shown here; its settings stay out of the home, as in the program.
-    editor::TemporaryQtSettings mQtSettings;
 };
 
 void tst_WindowChanges::initTestCase()
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // The real file dialog is shown here; its settings stay out of the home, as in the program.
+    editor::discardQtSettings();
     // Qt's own file dialog, which the test can drive, where the program would show the system's.
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
+#include <QStringList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,5 +106,23 @@ private:
     QTemporaryDir mDir;
     EnteredFolder mEntered {mDir.isValid() ? mDir.path() : QString()};
 };
+
+/**
+ * The names of everything below `folder`, hidden entries included, relative to it, sorted; a
+ * folder's name ends in '/'. A link is listed, not followed.
+ */
+inline QStringList namesBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString name = QDir(folder).relativeFilePath(entry.filePath());
+        names << (entry.isDir() && !entry.isSymLink() ? name + '/' : name);
+    }
+    names.sort();
+    return names;
+}
 
 } // namespace testsupport
