@@ -1,5 +1,7 @@
 #include "filechooser.h"
 
+#include "ui/windowparts.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -246,6 +248,7 @@ std::optional<QString> DialogFileChooser::showDialog(QFileDialog::AcceptMode mod
     const QStringList names = accepted ? dialog->selectedFiles() : QStringList();
     // Qt's dialog writes its notes when it goes; those outside the temporary folder go at once.
     dialog.reset();
+    ui::takeBackFocus(mParent);
     TemporaryQtSettings::removeSystemNotes();
     if (names.isEmpty())
         return std::nullopt;
