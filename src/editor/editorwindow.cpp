@@ -65,7 +65,11 @@ void EditorWindow::createControls()
     // Text1 lies below the client area's bottom edge: never seen, it only receives keys.
     mTextBox = new HiddenTextBox(client);
     mTextBox->setObjectName(QStringLiteral("Text1"));
-    mTextBox->setAccessibleName(QStringLiteral("Text1"));
+    // What it is for, as a screen reader says it when the box has the focus.
+    mTextBox->setAccessibleName(QStringLiteral("Esc beendet das Programm"));
+    mTextBox->setAccessibleDescription(
+            QStringLiteral("Esc fragt, ob das Programm beendet werden soll. Tab führt zu den "
+                           "Knöpfen unter dem Spielfeld."));
     mTextBox->setText(QStringLiteral("Text1"));
     mTextBox->setGeometry(ui::twipsRect(720, 3720, 855, 285));
     connect(mTextBox, &HiddenTextBox::escapePressed, this, &EditorWindow::confirmQuit);
