@@ -4,7 +4,7 @@
 #include "windows1252.h"
 #include "model/levellistfile.h"
 #include "picture/levelpicture.h"
-#include "ui/announcement.h"
+#include "ui/accessibility.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
 #include "ui/windowparts.h"

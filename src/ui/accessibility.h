@@ -8,7 +8,8 @@ namespace ui {
  * Something a screen reader reads out at once, wherever the focus is: an invisible notification
  * in its window that is shown anew, with its text as its name, at every announcement. Qt has no
  * announcement event of its own here, and a screen reader reads out no change of a label that
- * does not have the focus; a notification being shown it reads in full.
+ * does not have the focus; a notification being shown it reads in full. It goes when its window
+ * is hidden, so that showing the window again repeats nothing.
  */
 class Announcement : public QWidget
 {
@@ -20,6 +21,16 @@ public:
     void announce(const QString &text);
     /** The last text announced. */
     QString text() const { return accessibleName(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+/**
+ * Lets assistive technology see the window as a dialog rather than as a bare pane: a screen
+ * reader then reads the labels in it, those that name no control, as soon as the window becomes
+ * active, such as the settings window's whole level list.
+ */
+void readAsDialog(QWidget *window);
 
 } // namespace ui
