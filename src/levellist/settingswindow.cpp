@@ -39,8 +39,9 @@ void SettingsWindow::createControls()
                                            ui::twipsRect(1800, 120, 1335, 495));
     connect(reread, &QPushButton::clicked, this, [this] {
         showList();
-        // The button keeps the focus: a screen reader hears the list read afresh.
-        mAnnouncement->announce(mList->text());
+        // The button keeps the focus; a screen reader, told so, reads the window's labels with
+        // the announcement, the list among them.
+        mAnnouncement->announce(QStringLiteral("Die Liste wurde neu gelesen."));
     });
     QPushButton *back = ui::createButton(this, "Command3", QStringLiteral("Zurück"),
                                          ui::twipsRect(3480, 120, 1335, 495));

@@ -272,11 +272,14 @@ void tst_AccessibleTexts::rereadListIsAnnounced()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(gHeard.announcements, QStringList());
 
-    // "Aktualisieren" keeps the focus and reads the list out afresh, the new one.
+    // "Aktualisieren" keeps the focus and says that the list was read afresh.
     writeFile("DATEN.DAT", "NoName\rA.KVR\rB.KVR\rENDE\r");
     window.findChild<QPushButton *>("Command2")->click();
-    const QString list = QStringLiteral("1: A.KVR\n2: B.KVR\n");
+    const QString list = QStringLiteral("Die Liste wurde neu gelesen.");
     QCOMPARE(gHeard.announcements, QStringList {list});
+    // The label the screen reader reads with it holds the new list.
+    QCOMPARE(accessibleOf(window.findChild<QLabel *>("Label1"))->text(QAccessible::Name),
+             QString("1: A.KVR\n2: B.KVR\n"));
     // Each press says it again; hiding and showing the window again says nothing.
     window.findChild<QPushButton *>("Command2")->click();
     QCOMPARE(gHeard.announcements, QStringList({list, list}));
