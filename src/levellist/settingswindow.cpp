@@ -47,6 +47,8 @@ void SettingsWindow::createControls()
                                          ui::twipsRect(3480, 120, 1335, 495));
     connect(back, &QPushButton::clicked, this, &SettingsWindow::backToEditor);
     mList = ui::createBorderedLabel(this, "Label1", ui::twipsRect(120, 720, 4695, 3975));
+    // One text for a screen reader, all of its lines together.
+    ui::readAsText(mList);
     mAnnouncement = new ui::Announcement(this);
     QPushButton *reset = ui::createButton(this, "Command4",
                                           QStringLiteral("Originaleinstellungen wiederherstellen"),

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace ui {
 
 /**
@@ -32,5 +34,11 @@ protected:
  * active, such as the settings window's whole level list.
  */
 void readAsDialog(QWidget *window);
+
+/**
+ * Gives the label a text interface holding its whole text, so that assistive technology reads it
+ * as one text, line by line or in full, not only as a name.
+ */
+void readAsText(QLabel *label);
 
 } // namespace ui

@@ -257,6 +257,17 @@ void tst_AccessibleTexts::settingsListReadAsOneText()
     QAccessibleInterface *interface = accessibleOf(label);
     QCOMPARE(interface->role(), QAccessible::StaticText);
     QCOMPARE(interface->text(QAccessible::Name), list);
+    // The same as one text, whole and in parts.
+    QAccessibleTextInterface *text = interface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), list.size());
+    QCOMPARE(text->text(0, text->characterCount()), list);
+    QCOMPARE(text->text(0, 4), list.left(4));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end),
+             list.section('\n', 0, 0) + (list.contains('\n') ? "\n" : ""));
+    QCOMPARE(start, 0);
     // It still takes no focus: Tab goes from "Aktualisieren" on to "Zurück".
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
 }
