@@ -67,7 +67,11 @@ void EditorWindow::createControls()
     // Text1 lies below the client area's bottom edge: never seen, it only receives keys.
     mTextBox = new HiddenTextBox(client);
     mTextBox->setObjectName(QStringLiteral("Text1"));
-    mTextBox->setAccessibleName(QStringLiteral("Text1"));
+    // What it is for, as a screen reader says it when the box has the focus.
+    mTextBox->setAccessibleName(QStringLiteral("Esc beendet das Programm"));
+    mTextBox->setAccessibleDescription(
+            QStringLiteral("Esc fragt, ob das Programm beendet werden soll. Tab führt zu den "
+                           "Knöpfen unter dem Spielfeld."));
     mTextBox->setText(QStringLiteral("Text1"));
     mTextBox->setGeometry(ui::twipsRect(720, 3720, 855, 285));
     connect(mTextBox, &HiddenTextBox::escapePressed, this, &EditorWindow::confirmQuit);
@@ -189,6 +193,10 @@ void EditorWindow::setShowSettings(std::function<void()> showSettings)
 void EditorWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The window takes the keyboard when it is shown, so that its shortcuts work at once; a
+    // window manager would give it, but without one the keys would reach no window.
+    if (!event->spontaneous())
+        activateWindow();
     // The timer runs once, after the first showing: from then on Esc in Text1 asks to quit.
     if (!mShownBefore) {
         mShownBefore = true;

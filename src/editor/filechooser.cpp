@@ -1,5 +1,7 @@
 #include "filechooser.h"
 
+#include "ui/windowparts.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -239,6 +241,7 @@ std::optional<QString> DialogFileChooser::showDialog(QFileDialog::AcceptMode mod
     const QStringList names = accepted ? dialog->selectedFiles() : QStringList();
     // Qt's dialog notes its history as it goes.
     dialog.reset();
+    ui::takeBackFocus(mParent);
     removeQtDialogNotes();
     if (names.isEmpty())
         return std::nullopt;

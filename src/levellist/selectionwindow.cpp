@@ -4,6 +4,7 @@
 #include "windows1252.h"
 #include "model/levellistfile.h"
 #include "picture/levelpicture.h"
+#include "ui/accessibility.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
 #include "ui/windowfont.h"
@@ -22,6 +23,10 @@ namespace levellist {
 namespace {
 
 const QString HintTitle = QStringLiteral("Hinweis");
+
+/** What the list of files tells a screen reader before the first pick of a visit. */
+const QString ListHelp = QStringLiteral(
+        "Enter oder Doppelklick wählt die markierte Datei als nächsten Level, Esc bricht ab.");
 
 /** This many picks save the choice by themselves. */
 constexpr int PicksSavedAutomatically = 19;
@@ -91,6 +96,8 @@ void SelectionWindow::createControls()
     mFiles->setObjectName(QStringLiteral("File1"));
     mFiles->setGeometry(ui::twipsRect(120, 120, 1695, 4935));
     mFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    mFiles->setAccessibleName(QStringLiteral("Leveldateien"));
+    mFiles->setAccessibleDescription(ListHelp);
     // Enter and Esc are this window's, and the list would pass Enter on to the window too.
     mFiles->installEventFilter(this);
     connect(mFiles, &QListWidget::itemDoubleClicked, this, &SelectionWindow::pick);
@@ -98,6 +105,7 @@ void SelectionWindow::createControls()
     mPicked = ui::createBorderedLabel(this, "Label1", ui::twipsRect(2040, 120, 1935, 4935));
     ui::fitLabel(mPicked, PicksSavedAutomatically);
     mHint = ui::createBorderedLabel(this, "Label2", ui::twipsRect(120, 5160, 3855, 495));
+    mAnnouncement = new ui::Announcement(this);
 
     QPushButton *done = ui::createButton(this, "Command1", QStringLiteral("Fertig"),
                                          ui::twipsRect(120, 5760, 1815, 495));
@@ -186,6 +194,9 @@ void SelectionWindow::pick()
     ui::fitLabel(mPicked, PicksSavedAutomatically);
     ++mPickNumber;
     showHint();
+    // The list keeps the focus while the labels change, and a screen reader reads out no change
+    // of a label it is not on: it hears the pick and the new hint as an announcement.
+    mAnnouncement->announce(name + QStringLiteral(" gewählt. ") + mHint->text());
     // Only the 19th pick itself: after that save failed, picking goes on without another one.
     if (mPickNumber == PicksSavedAutomatically + 1)
         finish();

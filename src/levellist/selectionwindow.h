@@ -12,8 +12,9 @@ class QLabel;
 class QListWidget;
 
 namespace ui {
+class Announcement;
 class Prompter;
-}
+} // namespace ui
 
 namespace levellist {
 
@@ -54,6 +55,8 @@ private:
     QListWidget *mFiles = nullptr;
     QLabel *mPicked = nullptr;
     QLabel *mHint = nullptr;
+    /** Tells a screen reader of each pick. */
+    ui::Announcement *mAnnouncement = nullptr;
 
     /** The folder File1 lists: the current one when the window was first shown. */
     QString mFolder;

@@ -3,6 +3,7 @@
 #include "selectionwindow.h"
 #include "listfile.h"
 #include "windows1252.h"
+#include "ui/accessibility.h"
 #include "ui/prompter.h"
 #include "ui/twips.h"
 #include "ui/windowfont.h"
@@ -26,6 +27,8 @@ SettingsWindow::SettingsWindow(ui::Prompter &prompter, QWidget *parent)
     , mPrompter(prompter.forWindow(this))
 {
     setObjectName(QStringLiteral("Form2"));
+    // A screen reader reads the whole list as the window opens: the label takes no focus.
+    ui::readAsDialog(this);
     setWindowTitle(QStringLiteral("Einstellungen"));
     ui::useLayoutFont(this);
     createControls();
@@ -43,12 +46,20 @@ void SettingsWindow::createControls()
     connect(change, &QPushButton::clicked, this, &SettingsWindow::changeList);
     QPushButton *reread = ui::createButton(this, "Command2", QStringLiteral("Aktualisieren"),
                                            ui::twipsRect(1800, 120, 1335, 495));
-    connect(reread, &QPushButton::clicked, this, &SettingsWindow::showList);
+    connect(reread, &QPushButton::clicked, this, [this] {
+        showList();
+        // The button keeps the focus; a screen reader, told so, reads the window's labels with
+        // the announcement, the list among them.
+        mAnnouncement->announce(QStringLiteral("Die Liste wurde neu gelesen."));
+    });
     QPushButton *back = ui::createButton(this, "Command3", QStringLiteral("Zurück"),
                                          ui::twipsRect(3480, 120, 1335, 495));
     connect(back, &QPushButton::clicked, this, &SettingsWindow::backToEditor);
     mList = ui::createBorderedLabel(this, "Label1", ui::twipsRect(120, 720, 4695, 3975));
     ui::fitLabel(mList, ListLines);
+    // One text for a screen reader, all of its lines together.
+    ui::readAsText(mList);
+    mAnnouncement = new ui::Announcement(this);
     QPushButton *reset = ui::createButton(this, "Command4",
                                           QStringLiteral("Originaleinstellungen wiederherstellen"),
                                           ui::twipsRect(120, 4800, 4695, 375));

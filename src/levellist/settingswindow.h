@@ -8,8 +8,9 @@
 class QLabel;
 
 namespace ui {
+class Announcement;
 class Prompter;
-}
+} // namespace ui
 
 namespace levellist {
 
@@ -47,6 +48,8 @@ private:
     /** The program's prompter, with its boxes over this window. */
     std::unique_ptr<ui::Prompter> mPrompter;
     QLabel *mList = nullptr;
+    /** Tells a screen reader of the list read afresh. */
+    ui::Announcement *mAnnouncement = nullptr;
     bool mLoaded = false;
     std::function<void()> mShowEditor;
     std::unique_ptr<SelectionWindow> mSelection;

@@ -1,7 +1,10 @@
 #include "prompter.h"
 
+#include "windowparts.h"
+
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -119,14 +122,21 @@ QWidget *MessageBoxPrompter::owner() const
 
 void MessageBoxPrompter::inform(const QString &title, const QString &text)
 {
-    auto box = createMessageBox(owner(), title, text, QMessageBox::Ok);
+    const QPointer<QWidget> window = owner();
+    auto box = createMessageBox(window, title, text, QMessageBox::Ok);
     box->exec();
+    box.reset();
+    takeBackFocus(window);
 }
 
 bool MessageBoxPrompter::askYesNo(const QString &title, const QString &text)
 {
-    auto box = createMessageBox(owner(), title, text, QMessageBox::Yes | QMessageBox::No);
-    return box->exec() == QMessageBox::Yes;
+    const QPointer<QWidget> window = owner();
+    auto box = createMessageBox(window, title, text, QMessageBox::Yes | QMessageBox::No);
+    const bool yes = box->exec() == QMessageBox::Yes;
+    box.reset();
+    takeBackFocus(window);
+    return yes;
 }
 
 std::unique_ptr<Prompter> MessageBoxPrompter::forWindow(QWidget *window)

@@ -198,4 +198,13 @@ void showWindow(QWidget *window)
     window->activateWindow();
 }
 
+void takeBackFocus(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QWidget *window = widget->window();
+    if (window->isVisible() && !window->isActiveWindow())
+        window->activateWindow();
+}
+
 } // namespace ui

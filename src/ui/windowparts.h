@@ -53,4 +53,11 @@ void keepOnScreen(QWidget *window);
  */
 void showWindow(QWidget *window);
 
+/**
+ * Gives the keyboard focus back to the window of `widget`, if it is still shown, once a modal box
+ * or dialog over it has closed. A window manager does that by itself; without one the X server
+ * gives the focus to the screen's root window, and every key went nowhere until a click.
+ */
+void takeBackFocus(QWidget *widget);
+
 } // namespace ui

@@ -6,7 +6,13 @@
 #   package.sh lintian OUT_DIR                   checks it with lintian: no error, no warning
 #   package.sh install OUT_DIR                   with ZIZORAVIR_TEST_INSTALL=1, as root: installs
 #                                                it, starts the installed program once from its
-#                                                desktop entry's command, removes it again
+#                                                desktop entry's command, draws a level by its
+#                                                thumbnailer entry, removes it again
+# and, without the package:
+#   package.sh entry CMAKE BUILD_DIR SCRATCH LEVEL  installs with cmake --install into a prefix
+#                                                with a blank, $ and % in its path below SCRATCH
+#                                                and draws LEVEL by the thumbnailer entry there,
+#                                                with an empty PATH
 # and the manual pages it installs, from the sources:
 #   package.sh manual_pages PAGE...              renders each as lintian does: no message
 set -euo pipefail
@@ -113,6 +119,12 @@ contents() {
     # The desktop entry starts the program by its name, which Debian's PATH finds in /usr/games.
     [ "$(desktop_command "$tree/usr/share/applications/$AppId.desktop")" = zizoravir ] \
         || fail "the desktop entry does not start zizoravir"
+    # The thumbnailer entry names the thumbnailer where the package puts it.
+    local entry_file=$tree/usr/share/thumbnailers/zizoravir.thumbnailer
+    [ "$(entry_value "$entry_file" TryExec)" = "$Thumbnailer" ] \
+        || fail "the package's thumbnailer entry has TryExec '$(entry_value "$entry_file" TryExec)'"
+    [ "$(entry_value "$entry_file" Exec)" = "$Thumbnailer -s %s %i %o" ] \
+        || fail "the package's thumbnailer entry has Exec '$(entry_value "$entry_file" Exec)'"
     # The copyright file names the licence and where Debian keeps its text.
     grep -qxF 'License: GPL-3.0-or-later' "$tree$DocDir/copyright" \
         || fail "the copyright file does not name GPL-3.0-or-later"
@@ -130,6 +142,57 @@ contents() {
     desktop-file-validate "$tree/usr/share/applications/$AppId.desktop"
     echo "the package holds the program, its desktop entry, metadata, icons, manual pages,"
     echo "copyright file and changelog"
+}
+
+# entry_value ENTRY KEY: the string KEY holds in the thumbnailer entry ENTRY, \\ read as \.
+entry_value() {
+    local line
+    line=$(sed -n "s/^$2=//p" "$1" | head -n 1)
+    printf '%s\n' "${line//\\\\/\\}"
+}
+
+# thumbnail_by_entry ENTRY LEVEL OUTPUT: runs the entry's Exec as a file manager does, for 128
+# pixels, with nothing in the environment and an empty PATH; checks that it wrote a PNG.
+thumbnail_by_entry() {
+    local entry=$1 level=$2 output=$3
+    local exec_line try_exec
+    exec_line=$(entry_value "$entry" Exec)
+    try_exec=$(entry_value "$entry" TryExec)
+    [[ $try_exec == /* ]] || fail "TryExec is '$try_exec', not a full path"
+    [ -x "$try_exec" ] || fail "TryExec names '$try_exec', which is not an installed program"
+    # The Exec line quotes as the shell's double quotes do, and its field codes are words of
+    # their own; the line is ours, written by installentry.cmake.
+    local words=() command=() word
+    eval "words=($exec_line)"
+    [ "${words[0]//%%/%}" = "$try_exec" ] \
+        || fail "Exec runs '${words[0]//%%/%}', TryExec names '$try_exec'"
+    for word in "${words[@]}"; do
+        case $word in
+        %s) command+=(128) ;;
+        %i) command+=("$level") ;;
+        %o) command+=("$output") ;;
+        *) command+=("${word//%%/%}") ;;
+        esac
+    done
+    rm -f "$output"
+    env -i PATH= "${command[@]}" || fail "the entry's command failed: ${command[*]}"
+    [ "$(head -c 8 "$output" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
+        || fail "the entry's command wrote no PNG picture to $output"
+    echo "the entry's command, run with an empty PATH, drew $(basename "$level"): ${command[*]}"
+}
+
+entry() {
+    local cmake=$1 build_dir=$2 scratch=$3 level=$4
+    rm -rf "$scratch"
+    mkdir -p "$scratch"
+    trap "rm -rf $(printf '%q' "$scratch")" EXIT
+    local prefix="$scratch/a prefix \$HOME 100%"
+    "$cmake" --install "$build_dir" --prefix "$prefix" >/dev/null
+    local file="$prefix/share/thumbnailers/zizoravir.thumbnailer"
+    [ -f "$file" ] || fail "cmake --install put no thumbnailer entry in $prefix/share/thumbnailers"
+    [ "$(entry_value "$file" TryExec)" = "$prefix/bin/zizoravir-thumbnailer" ] \
+        || fail "TryExec is '$(entry_value "$file" TryExec)', not $prefix/bin/zizoravir-thumbnailer"
+    thumbnail_by_entry "$file" "$level" "$scratch/thumbnail.png"
 }
 
 # desktop_command DESKTOP_FILE: the command its Exec line runs, field codes left out.
@@ -228,8 +291,12 @@ install() {
     fi
     kill "$pid"
     wait "$pid" || true
-    rm -rf "$run_dir"
     echo "the installed program started and ran"
+    # A file manager draws a level by the installed entry, whatever PATH it has.
+    printf '400\r3\r21\r\r\n' >"$run_dir/RAUM.KVR"
+    thumbnail_by_entry /usr/share/thumbnailers/zizoravir.thumbnailer "$run_dir/RAUM.KVR" \
+        "$run_dir/thumbnail.png"
+    rm -rf "$run_dir"
 
     trap - EXIT
     remove_package
@@ -242,7 +309,9 @@ build) build "$2" "$3" "$4" ;;
 contents) contents "$2" "$3" "$4" ;;
 lintian) lintian_check "$2" ;;
 install) install "$2" ;;
+entry) entry "$2" "$3" "$4" "$5" ;;
 manual_pages) manual_pages "${@:2}" ;;
 *) fail "usage: package.sh build CPACK BUILD_DIR OUT_DIR | contents OUT_DIR CMAKE BUILD_DIR" \
-    "| lintian OUT_DIR | install OUT_DIR | manual_pages PAGE..." ;;
+    "| lintian OUT_DIR | install OUT_DIR | manual_pages PAGE..." \
+    "| entry CMAKE BUILD_DIR SCRATCH LEVEL" ;;
 esac

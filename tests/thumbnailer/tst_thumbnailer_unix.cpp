@@ -53,12 +53,15 @@ void tst_Thumbnailer::mimeType()
     const QString share = mInstalled.filePath("usr/share");
     if (!QFileInfo::exists(share + "/mime/mime.cache")) {
         QVERIFY(mInstalled.isValid());
-        QProcess install;
-        install.start(ZIZORAVIR_CMAKE,
-                      {"--install", ZIZORAVIR_BUILD_DIR, "--prefix", mInstalled.filePath("usr"),
-                       "--component", "common"});
-        QVERIFY(install.waitForFinished(60000));
-        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+        // The desktop's files, and the programs with the thumbnailer entry that names its path.
+        for (const char *component : {"common", "Unspecified"}) {
+            QProcess install;
+            install.start(ZIZORAVIR_CMAKE,
+                          {"--install", ZIZORAVIR_BUILD_DIR, "--prefix", mInstalled.filePath("usr"),
+                           "--component", component});
+            QVERIFY(install.waitForFinished(60000));
+            QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+        }
         QVERIFY(QFileInfo::exists(share + "/mime/packages/zizoravir.xml"));
         QVERIFY(QFileInfo::exists(share + "/thumbnailers/zizoravir.thumbnailer"));
         QProcess update;

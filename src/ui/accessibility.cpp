@@ -1,0 +1,145 @@
+#include "accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+class AccessibleAnnouncement : public QAccessibleWidget
+{
+public:
+    explicit AccessibleAnnouncement(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::Notification)
+    { }
+};
+
+/** Marks a window readAsDialog has made a dialog for assistive technology. */
+const char *const DialogProperty = "zizoravirReadAsDialog";
+/** Marks a label readAsText has given a text interface. */
+const char *const TextProperty = "zizoravirReadAsText";
+
+/** A label whose whole text is its name and, for reading, a text that cannot be changed. */
+class AccessibleTextLabel : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit AccessibleTextLabel(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return labelText();
+        return QAccessibleWidget::text(t);
+    }
+
+    // QAccessibleTextInterface: the whole text, without selection or caret.
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = labelText();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(labelText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+private:
+    QString labelText() const { return static_cast<const QLabel *>(widget())->text(); }
+};
+
+QAccessibleInterface *accessibleWidget(const QString &, QObject *object)
+{
+    if (auto *announcement = qobject_cast<Announcement *>(object))
+        return new AccessibleAnnouncement(announcement);
+    if (object && object->isWidgetType() && object->property(DialogProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
+    if (auto *label = qobject_cast<QLabel *>(object);
+        label && label->property(TextProperty).toBool())
+        return new AccessibleTextLabel(label);
+    return nullptr;
+}
+
+void installAccessibleWidgets()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleWidget);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+Announcement::Announcement(QWidget *parent)
+    : QWidget(parent)
+{
+    installAccessibleWidgets();
+    setObjectName(QStringLiteral("announcement"));
+    // Nothing to see, nothing to click, no stop for Tab.
+    setGeometry(0, 0, 0, 0);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    window()->installEventFilter(this);
+}
+
+bool Announcement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::Hide)
+        hide();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Announcement::announce(const QString &text)
+{
+    hide();
+    setAccessibleName(text);
+    // Showing it tells assistive technology that a notification appeared.
+    show();
+}
+
+void readAsDialog(QWidget *window)
+{
+    installAccessibleWidgets();
+    window->setProperty(DialogProperty, true);
+}
+
+void readAsText(QLabel *label)
+{
+    installAccessibleWidgets();
+    label->setProperty(TextProperty, true);
+}
+
+} // namespace ui
