@@ -303,6 +303,12 @@ void tst_Thumbnailer::writesWithoutSyncing()
     testsupport::writeFile(input, "4\r\r\n");
 
     QProcess traced;
+    // LeakSanitizer cannot check a traced process and fails it at its end.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString sanitizer = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS",
+                       (sanitizer.isEmpty() ? "" : sanitizer + ":") + "detect_leaks=0");
+    traced.setProcessEnvironment(environment);
     traced.start(strace,
                  {"-f", "-o", trace, "-e",
                   "trace=fsync,fdatasync,sync_file_range,syncfs,sync,msync,openat",
