@@ -62,11 +62,6 @@ void SettingsWindow::createControls()
     change->setFocus(Qt::OtherFocusReason);
 }
 
-void SettingsWindow::setShowEditor(std::function<void()> showEditor)
-{
-    mShowEditor = std::move(showEditor);
-}
-
 void SettingsWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -102,7 +97,8 @@ void SettingsWindow::changeList()
     hide();
     if (!mSelection) {
         mSelection = std::make_unique<SelectionWindow>(*mPrompter);
-        mSelection->setShowSettings([this] { ui::showWindow(this); });
+        connect(mSelection.get(), &SelectionWindow::settingsRequested, this,
+                [this] { ui::showWindow(this); });
     }
     ui::showWindow(mSelection.get());
 }
@@ -110,8 +106,7 @@ void SettingsWindow::changeList()
 void SettingsWindow::backToEditor()
 {
     hide();
-    if (mShowEditor)
-        mShowEditor();
+    emit editorRequested();
 }
 
 void SettingsWindow::closeEvent(QCloseEvent *event)

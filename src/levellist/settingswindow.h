@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -27,10 +26,12 @@ public:
     explicit SettingsWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
     ~SettingsWindow() override;
 
-    /** Shows the editor again once this window has hidden itself. */
-    void setShowEditor(std::function<void()> showEditor);
     /** The selection window, once the first "Ändern" has created it. */
     SelectionWindow *selectionWindow() const { return mSelection.get(); }
+
+signals:
+    /** "Zurück", or closing the window, has hidden it: the editor is to be shown again. */
+    void editorRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,7 +49,6 @@ private:
     std::unique_ptr<ui::Prompter> mPrompter;
     QLabel *mList = nullptr;
     bool mLoaded = false;
-    std::function<void()> mShowEditor;
     std::unique_ptr<SelectionWindow> mSelection;
 };
 
