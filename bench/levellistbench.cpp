@@ -60,7 +60,7 @@ std::optional<model::RecordList> readNames(const fs::path &path)
     files::InputFile file(nameOf(path));
     if (!file.isOpen())
         return std::nullopt;
-    return model::ReadLevelNames(file);
+    return model::parseLevelNames(file);
 }
 
 [[noreturn]] void fail(const char *what)
@@ -223,7 +223,7 @@ int main(int argc, char *argv[])
             sink = names->size();
         });
     };
-    perByte(rounds, "DATEN.DAT ReadLevelNames, per byte, 100k/10k",
+    perByte(rounds, "DATEN.DAT parseLevelNames, per byte, 100k/10k",
             {[&] { return timeReading(big, BigCalls); },
              [&] { return timeReading(medium, MediumCalls); },
              [&] {
@@ -240,7 +240,7 @@ int main(int argc, char *argv[])
     const auto rewrite = [&chosen](const fs::path &path) {
         files::InputFile old(nameOf(path));
         return old.isOpen() && files::replaceFile(nameOf(path), [&](std::ostream &out) {
-                                   return model::WriteRewrite(old, chosen, out);
+                                   return model::streamRewrite(old, chosen, out);
                                }).succeeded();
     };
     // These two write the same bytes whatever the old file held, and never read it; what the
@@ -253,7 +253,7 @@ int main(int argc, char *argv[])
     };
     using Writer = std::function<bool(const fs::path &)>;
     for (const auto &[what, writer] :
-         {std::pair<const char *, Writer> {"DATEN.DAT WriteRewrite, per byte, 100k/10k", rewrite},
+         {std::pair<const char *, Writer> {"DATEN.DAT streamRewrite, per byte, 100k/10k", rewrite},
           std::pair<const char *, Writer> {"DATEN.DAT WriteRecreate, old byte, 100k/10k", recreate},
           std::pair<const char *, Writer> {"DATEN.DAT WriteFactory, old byte, 100k/10k",
                                            writeFactory}}) {

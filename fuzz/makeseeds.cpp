@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     ok &= write(lists / "recreated.DAT", model::recreateBytes({"A.KVR", "b.kvr"}));
     std::istringstream old("NoName\rA.KVR\rENDE\r---LEER---0\r\nx,y\r\n\r\n");
     std::ostringstream rewritten;
-    ok &= model::WriteRewrite(old, {"RAUM1.KVR"}, rewritten)
+    ok &= model::streamRewrite(old, {"RAUM1.KVR"}, rewritten)
             && write(lists / "rewritten.DAT", rewritten.str());
     return ok ? 0 : 1;
 }

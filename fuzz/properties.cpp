@@ -87,7 +87,7 @@ std::string checkLevelFile(std::string_view bytes)
 std::string checkLevelList(std::string_view bytes)
 {
     std::istringstream forNames {std::string(bytes)};
-    const auto names = model::ReadLevelNames(forNames);
+    const auto names = model::parseLevelNames(forNames);
     if (bytes.empty())
         return names ? "an empty file is read as a level list" : "";
     if (!names)
@@ -96,13 +96,13 @@ std::string checkLevelList(std::string_view bytes)
     const std::vector<std::string> chosen = strings(*names);
     std::istringstream old {std::string(bytes)};
     std::ostringstream rewrite;
-    if (!model::WriteRewrite(old, chosen, rewrite))
+    if (!model::streamRewrite(old, chosen, rewrite))
         return {}; // no "ENDE": nothing to rewrite
     const std::string rewritten = rewrite.str();
     if (rewritten.rfind(firstRecordPlainly(bytes) + '\r', 0) != 0)
         return "a rewritten file does not begin with the old first record";
     std::istringstream namesAgainIn(rewritten);
-    const auto namesAgain = model::ReadLevelNames(namesAgainIn);
+    const auto namesAgain = model::parseLevelNames(namesAgainIn);
     if (!namesAgain)
         return "a rewritten file cannot be read";
     if (strings(*namesAgain) != chosen)
@@ -111,7 +111,7 @@ std::string checkLevelList(std::string_view bytes)
     // empty one its last line end makes; so a second rewrite adds one line end and no more.
     std::istringstream rewrittenIn(rewritten);
     std::ostringstream again;
-    if (!model::WriteRewrite(rewrittenIn, chosen, again))
+    if (!model::streamRewrite(rewrittenIn, chosen, again))
         return "a rewritten file cannot be rewritten";
     if (again.str() != rewritten + "\r\n")
         return "a second rewrite changes more than the one empty record it adds";

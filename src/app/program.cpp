@@ -3,6 +3,8 @@
 #include "levellist/settingswindow.h"
 #include "ui/windowparts.h"
 
+#include <QCoreApplication>
+
 namespace app {
 
 Program::Program(ui::Prompter &prompter)
@@ -10,7 +12,13 @@ Program::Program(ui::Prompter &prompter)
     , mEditor(prompter)
 {
     mEditor.load();
-    mEditor.setShowSettings([this] { openSettings(); });
+    // Ending is immediate: no window asks anything more.
+    QObject::connect(&mEditor, &editor::EditorWindow::endRequested, &mEditor,
+                     [] { QCoreApplication::exit(0); });
+    // "Einstellungen" hides the editor and shows the settings window; "Zurück" or closing that
+    // window leads back. The settings window leads on to its selection window and back itself.
+    QObject::connect(&mEditor, &editor::EditorWindow::settingsRequested, &mEditor,
+                     [this] { openSettings(); });
 }
 
 Program::~Program() = default;
@@ -19,7 +27,8 @@ void Program::openSettings()
 {
     if (!mSettings) {
         mSettings = std::make_unique<levellist::SettingsWindow>(mPrompter);
-        mSettings->setShowEditor([this] { ui::showWindow(&mEditor); });
+        QObject::connect(mSettings.get(), &levellist::SettingsWindow::editorRequested, &mEditor,
+                         [this] { ui::showWindow(&mEditor); });
     }
     ui::showWindow(mSettings.get());
 }

@@ -263,7 +263,7 @@ QString AccessibleFieldCell::text(QAccessible::Text type) const
 {
     if (type != QAccessible::Name || !mView)
         return {};
-    return cellAccessibleName(mRow, mColumn, mView->isWallShown(mRow, mColumn));
+    return cellAccessibleName(mRow, mColumn, mView->grid().isWall(model::cellAt(mRow, mColumn)));
 }
 
 void AccessibleFieldCell::setText(QAccessible::Text, const QString &) { }

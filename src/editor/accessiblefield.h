@@ -21,8 +21,8 @@ QString cellAccessibleName(int row, int column, bool wall);
 void installAccessibleField();
 
 /**
- * The field as assistive technology sees it: a table whose 400 cells are read from the view
- * when asked, so that they always tell what the field shows.
+ * The field as assistive technology sees it: a table whose 400 cells are read from the view's
+ * grid when asked, so that they always tell what the field shows.
  */
 class AccessibleField : public QAccessibleWidget, public QAccessibleTableInterface
 {

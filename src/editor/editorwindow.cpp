@@ -1,6 +1,5 @@
 #include "editorwindow.h"
 
-#include "picture/classiccolours.h"
 #include "filechooser.h"
 #include "filecommands.h"
 #include "gridview.h"
@@ -13,9 +12,9 @@
 #include "ui/windowparts.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -25,7 +24,6 @@ namespace editor {
 EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
     : QMainWindow(parent, ui::FixedWindowFlags)
     , mPrompter(prompter.forWindow(this))
-    , mEndProgram([] { QCoreApplication::exit(0); })
     , mFileDialog(createFileChooser(this))
     , mProcessLauncher(std::make_unique<ProcessLauncher>())
     , mFileCommands(
@@ -34,9 +32,8 @@ EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZizorAvir"));
     ui::useLayoutFont(this);
-    mFileCommands->setRedrawGrid([this] { RedrawGrid(); });
-    // Through the window, so that a later setEndProgram reaches "Neu" too.
-    mFileCommands->setEndProgram([this] { mEndProgram(); });
+    connect(mFileCommands.get(), &FileCommands::levelLoaded, this, &EditorWindow::RedrawGrid);
+    connect(mFileCommands.get(), &FileCommands::endRequested, this, &EditorWindow::endRequested);
     createControls();
     createMenus();
 
@@ -57,7 +54,7 @@ void EditorWindow::createControls()
     client->installEventFilter(this);
     setCentralWidget(client);
 
-    mField = new GridView(client);
+    mField = new GridView(mGrid, client);
     mField->setObjectName(QStringLiteral("Shapes"));
     mField->setAccessibleName(QStringLiteral("Spielfeld"));
     mField->move(0, 0);
@@ -151,10 +148,6 @@ void EditorWindow::createMenus()
 
 void EditorWindow::load()
 {
-    using namespace picture;
-    mEmptyColour = classicColour(EmptyColour);
-    mWallColour = classicColour(WallColour);
-    mStartColour = classicColour(StartColour);
     mField->BuildCells();
     mGrid.ClearAll();
     RedrawGrid();
@@ -162,32 +155,7 @@ void EditorWindow::load()
 
 void EditorWindow::RedrawGrid()
 {
-    using model::GridSize;
-    // One repaint of the whole field instead of 400 of single cells.
-    mField->setUpdatesEnabled(false);
-    for (int column = 1; column <= GridSize; ++column) {
-        for (int row = 1; row <= GridSize; ++row)
-            mField->PaintCell(row, column, mEmptyColour);
-    }
-    for (model::CellNumber n = 1; n <= model::CellCount; ++n) {
-        if (mGrid.isWall(n))
-            mField->PaintCell(model::RowOf(n), model::ColumnOf(n), mWallColour);
-    }
-    for (model::CellNumber n : model::StartCells)
-        mField->PaintCell(model::RowOf(n), model::ColumnOf(n), mStartColour);
-    mField->setUpdatesEnabled(true);
-    for (model::CellNumber n = 1; n <= model::CellCount; ++n)
-        mField->setWallShown(model::RowOf(n), model::ColumnOf(n), mGrid.isWall(n));
-}
-
-void EditorWindow::setEndProgram(std::function<void()> endProgram)
-{
-    mEndProgram = std::move(endProgram);
-}
-
-void EditorWindow::setShowSettings(std::function<void()> showSettings)
-{
-    mShowSettings = std::move(showSettings);
+    mField->RedrawGrid();
 }
 
 void EditorWindow::showEvent(QShowEvent *event)
@@ -239,10 +207,8 @@ void EditorWindow::pressCell(model::CellNumber n)
                                          "keine Mauer hinsetzen!"));
         return;
     }
-    const bool wall = !mGrid.isWall(n);
-    mGrid.setWall(n, wall);
-    mField->PaintCell(model::RowOf(n), model::ColumnOf(n), wall ? mWallColour : mEmptyColour);
-    mField->setWallShown(model::RowOf(n), model::ColumnOf(n), wall);
+    mGrid.setWall(n, !mGrid.isWall(n));
+    mField->PaintCell(model::RowOf(n), model::ColumnOf(n));
 }
 
 void EditorWindow::fillAll()
@@ -272,7 +238,7 @@ bool EditorWindow::confirmQuit()
     if (!mPrompter->askYesNo(QStringLiteral("Ende"),
                              QStringLiteral("Wollen sie wirklich schon dieses Programm beenden?")))
         return false;
-    mEndProgram();
+    emit endRequested();
     return true;
 }
 
@@ -302,10 +268,10 @@ void EditorWindow::showAbout()
 
 void EditorWindow::openSettings()
 {
-    if (!mShowSettings)
+    if (!isSignalConnected(QMetaMethod::fromSignal(&EditorWindow::settingsRequested)))
         return;
     hide();
-    mShowSettings();
+    emit settingsRequested();
 }
 
 } // namespace editor

@@ -2,10 +2,8 @@
 
 #include "model/levelgrid.h"
 
-#include <QColor>
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
 
 class QTimer;
@@ -34,7 +32,7 @@ public:
     explicit EditorWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
     ~EditorWindow() override;
 
-    /** Sets the colours, builds the field's cells, empties the grid and draws it. */
+    /** Builds the field's cells, empties the grid and draws it. */
     void load();
 
     model::LevelGrid &grid() { return mGrid; }
@@ -42,16 +40,20 @@ public:
     /** Repaints all 400 cells from the grid; called after any change of many cells. */
     void RedrawGrid();
 
-    /** How the program ends; QCoreApplication::exit(0) unless a test says otherwise. */
-    void setEndProgram(std::function<void()> endProgram);
-    /** Shows the settings window; without one, "Einstellungen" does nothing. */
-    void setShowSettings(std::function<void()> showSettings);
-
     /**
      * "Neu", "Laden" and "Speichern"; they use the real file dialog and start the real program
      * unless a test gives them others.
      */
     FileCommands &fileCommands() { return *mFileCommands; }
+
+signals:
+    /**
+     * "Einstellungen" has hidden the editor: the settings window is to be shown. While nothing
+     * is connected, "Einstellungen" does nothing.
+     */
+    void settingsRequested();
+    /** The user chose to end, or "Neu" started a new copy: the program is to end at once. */
+    void endRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -77,17 +79,11 @@ private:
     /** The program's prompter, with its boxes over this window. */
     std::unique_ptr<ui::Prompter> mPrompter;
     model::LevelGrid mGrid;
-    QColor mEmptyColour;
-    QColor mWallColour;
-    QColor mStartColour;
 
     GridView *mField = nullptr;
     HiddenTextBox *mTextBox = nullptr;
     QTimer *mFocusTimer = nullptr;
     bool mShownBefore = false;
-
-    std::function<void()> mEndProgram;
-    std::function<void()> mShowSettings;
 
     std::unique_ptr<FileChooser> mFileDialog;
     std::unique_ptr<ProcessLauncher> mProcessLauncher;

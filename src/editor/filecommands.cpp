@@ -128,16 +128,9 @@ void FileCommands::loadLevel()
             continue;
         }
         mGrid = loaded;
-        if (mRedrawGrid)
-            mRedrawGrid();
+        emit levelLoaded();
         return;
     }
-}
-
-void FileCommands::endProgram()
-{
-    if (mEndProgram)
-        mEndProgram();
 }
 
 void FileCommands::startNew()
@@ -146,7 +139,7 @@ void FileCommands::startNew()
                             QStringLiteral("Wollen sie wirklich ein neues Level editieren?")))
         return;
     if (mLauncher->startNewCopy()) {
-        endProgram();
+        emit endRequested();
         return;
     }
     if (mPrompter.askYesNo(ErrorTitle,
@@ -157,14 +150,14 @@ void FileCommands::startNew()
                          QStringLiteral("Die Programmdatei wurde nicht gefunden! Starten sie das "
                                         "Programm nocheinmal neu und wenden sie sich an den "
                                         "Hersteller."));
-        endProgram();
+        emit endRequested();
         return;
     }
     if (mPrompter.askYesNo(EndTitle,
                            QStringLiteral("Die Programmdatei kann nicht gefunden werden! Starten "
                                           "sie das Programm nächstens im Verzeichnis das "
                                           "Programms. Wollen sie das Programm jetzt beenden?")))
-        endProgram();
+        emit endRequested();
 }
 
 } // namespace editor

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace model {
@@ -23,18 +23,16 @@ class Launcher;
  * messages go through the Prompter, and a new copy of the program is started by a Launcher,
  * so that each of them can be answered by a test.
  */
-class FileCommands
+class FileCommands : public QObject
 {
+    Q_OBJECT
+
 public:
     FileCommands(ui::Prompter &prompter, model::LevelGrid &grid, FileChooser &chooser,
                  Launcher &launcher);
 
     void setFileChooser(FileChooser &chooser) { mChooser = &chooser; }
     void setLauncher(Launcher &launcher) { mLauncher = &launcher; }
-    /** Repaints the field after a level was loaded. */
-    void setRedrawGrid(std::function<void()> redrawGrid) { mRedrawGrid = std::move(redrawGrid); }
-    /** Ends the program at once, asking nothing; the editor window says how. */
-    void setEndProgram(std::function<void()> endProgram) { mEndProgram = std::move(endProgram); }
 
     /** Asks for a name until one passes the checks or the user cancels, then saves there. */
     void saveLevel();
@@ -43,16 +41,19 @@ public:
     /** Asks, starts a new copy of the editor and ends this one. */
     void startNew();
 
+signals:
+    /** "Laden" has put a level into the grid; the field is to be repainted. */
+    void levelLoaded();
+    /** "Neu" is done with this copy: the program is to end at once, asking nothing. */
+    void endRequested();
+
 private:
     std::optional<QString> askName(bool saving);
-    void endProgram();
 
     ui::Prompter &mPrompter;
     model::LevelGrid &mGrid;
     FileChooser *mChooser;
     Launcher *mLauncher;
-    std::function<void()> mRedrawGrid;
-    std::function<void()> mEndProgram;
 };
 
 } // namespace editor

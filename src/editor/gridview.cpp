@@ -32,8 +32,10 @@ QRect cellRect(int row, int column)
     return picture::cellRect(row, column);
 }
 
-GridView::GridView(QWidget *parent)
+GridView::GridView(const model::LevelGrid &grid, QWidget *parent)
     : QWidget(parent)
+    , mGrid(grid)
+    , mAnnounced(grid)
 {
     installAccessibleField();
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -47,48 +49,39 @@ QSize GridView::sizeHint() const
     return QSize(last.right() + 1, last.bottom() + 1);
 }
 
-QColor &GridView::background(int row, int column)
-{
-    return mBackgrounds.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
-}
-
 void GridView::BuildCells()
 {
     mBuilt = true;
     update();
 }
 
-void GridView::PaintCell(int row, int column, const QColor &colour)
+void GridView::PaintCell(int row, int column)
 {
-    QColor &target = background(row, column);
-    if (target == colour)
-        return;
-    target = colour;
     update(cellRect(row, column));
+    announceName(model::cellAt(row, column));
+}
+
+void GridView::RedrawGrid()
+{
+    update();
+    for (model::CellNumber n = 1; n <= model::CellCount; ++n)
+        announceName(n);
 }
 
 QColor GridView::cellColour(int row, int column) const
 {
-    return mBackgrounds.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
+    return picture::levelCellColour(mGrid, row, column);
 }
 
-void GridView::setWallShown(int row, int column, bool wall)
+void GridView::announceName(model::CellNumber n)
 {
-    bool &shown = mWallsShown.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
-    if (shown == wall)
+    // A start cell is called "Start" whatever the grid holds there.
+    if (model::isStartCell(n) || mAnnounced.isWall(n) == mGrid.isWall(n))
         return;
-    shown = wall;
-    // A start cell is called "Start" whatever it shows.
-    if (model::isStartCell(model::cellAt(row, column)))
-        return;
+    mAnnounced.setWall(n, mGrid.isWall(n));
     QAccessibleEvent event(this, QAccessible::NameChanged);
-    event.setChild(model::cellAt(row, column) - 1);
+    event.setChild(n - 1);
     QAccessible::updateAccessibility(&event);
-}
-
-bool GridView::isWallShown(int row, int column) const
-{
-    return mWallsShown.at(static_cast<std::size_t>(model::cellAt(row, column) - 1));
 }
 
 void GridView::pressCell(int row, int column)
@@ -107,7 +100,7 @@ void GridView::paintEvent(QPaintEvent *event)
 
     picture::paintCells(painter, exposed, picture::FieldCellSize,
                         palette().color(QPalette::WindowText),
-                        [this](int row, int column) { return background(row, column); });
+                        [this](int row, int column) { return cellColour(row, column); });
 }
 
 } // namespace editor

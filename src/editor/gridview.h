@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QWidget>
 
-#include <array>
 #include <optional>
 
 namespace editor {
@@ -24,29 +23,29 @@ std::optional<model::CellNumber> cellAtTwips(int x, int y);
 QRect cellRect(int row, int column);
 
 /**
- * The 20 x 20 field: 400 square cells, each filled with its own background colour and outlined.
- * It takes no mouse input; presses fall through to the window beneath. For assistive technology
- * it is a table of 400 cells that tell whether they show a wall, and that can be pressed.
+ * The 20 x 20 field: 400 square cells, each outlined and filled with the colour the level gives
+ * it, painted from the grid the window owns. It takes no mouse input; presses fall through to the
+ * window beneath. For assistive technology it is a table of 400 cells that tell whether they are
+ * walls, and that can be pressed.
  */
 class GridView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit GridView(QWidget *parent = nullptr);
+    /** Shows `grid`, which must outlive the view. */
+    explicit GridView(const model::LevelGrid &grid, QWidget *parent = nullptr);
 
     /** From now on the field draws its 400 cells; until then it shows the window's background. */
     void BuildCells();
-    /** Sets one cell's background colour and repaints that cell alone. */
-    void PaintCell(int row, int column, const QColor &colour);
-    QColor cellColour(int row, int column) const;
+    /** Repaints one cell from the grid, after that cell alone has changed. */
+    void PaintCell(int row, int column);
+    /** Repaints all 400 cells from the grid, after a change of many cells. */
+    void RedrawGrid();
 
-    /**
-     * Whether the cell shows a wall, as its accessible name tells. A change is announced to
-     * assistive technology.
-     */
-    void setWallShown(int row, int column, bool wall);
-    bool isWallShown(int row, int column) const;
+    const model::LevelGrid &grid() const { return mGrid; }
+    /** The colour the cell is painted in. */
+    QColor cellColour(int row, int column) const;
 
     /** A press on the cell that did not come from the mouse: emits cellPressed. */
     void pressCell(int row, int column);
@@ -61,10 +60,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QColor &background(int row, int column);
+    /** Tells assistive technology of the cell's name when it is not the name told last. */
+    void announceName(model::CellNumber n);
 
-    std::array<QColor, model::CellCount> mBackgrounds;
-    std::array<bool, model::CellCount> mWallsShown {};
+    const model::LevelGrid &mGrid;
+    /**
+     * The walls as assistive technology was last told of them: what a repaint compares the grid
+     * with, so that it announces the names that changed and no others.
+     */
+    model::LevelGrid mAnnounced;
     bool mBuilt = false;
 };
 

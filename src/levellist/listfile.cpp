@@ -17,7 +17,7 @@ std::optional<model::RecordList> ReadLevelNames()
     files::InputFile file(FileName, files::MaxLevelListFileSize);
     if (!file.isOpen())
         return std::nullopt;
-    return model::ReadLevelNames(file);
+    return model::parseLevelNames(file);
 }
 
 bool WriteRewrite(const std::vector<std::string> &chosenNames)
@@ -27,7 +27,7 @@ bool WriteRewrite(const std::vector<std::string> &chosenNames)
         return false;
     return files::replaceFile(
                    FileName,
-                   [&](std::ostream &out) { return model::WriteRewrite(old, chosenNames, out); })
+                   [&](std::ostream &out) { return model::streamRewrite(old, chosenNames, out); })
             .succeeded();
 }
 

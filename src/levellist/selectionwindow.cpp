@@ -120,11 +120,6 @@ void SelectionWindow::createControls()
     setTabOrder(done, cancelButton);
 }
 
-void SelectionWindow::setShowSettings(std::function<void()> showSettings)
-{
-    mShowSettings = std::move(showSettings);
-}
-
 void SelectionWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -237,8 +232,7 @@ void SelectionWindow::resetAndLeave()
     ui::fitLabel(mPicked, PicksSavedAutomatically);
     showHint();
     hide();
-    if (mShowSettings)
-        mShowSettings();
+    emit settingsRequested();
 }
 
 void SelectionWindow::closeEvent(QCloseEvent *event)

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +29,15 @@ public:
     explicit SelectionWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
     ~SelectionWindow() override;
 
-    /** Shows the settings window again once this window has hidden itself. */
-    void setShowSettings(std::function<void()> showSettings);
     /** The ordinal of the next file to pick; 1 while nothing is picked. */
-    int PickNumber() const { return mPickNumber; }
+    int pickNumber() const { return mPickNumber; }
+
+signals:
+    /**
+     * "Fertig", "Abbrechen", Esc or closing the window has hidden it: the settings window is to
+     * be shown again.
+     */
+    void settingsRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,7 +69,6 @@ private:
     QString mPickedText;
     /** The picked names as DATEN.DAT will hold them. */
     std::vector<std::string> mPickedNames;
-    std::function<void()> mShowSettings;
 };
 
 } // namespace levellist

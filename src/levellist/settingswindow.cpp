@@ -73,11 +73,6 @@ void SettingsWindow::createControls()
     change->setFocus(Qt::OtherFocusReason);
 }
 
-void SettingsWindow::setShowEditor(std::function<void()> showEditor)
-{
-    mShowEditor = std::move(showEditor);
-}
-
 void SettingsWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -113,7 +108,8 @@ void SettingsWindow::changeList()
     hide();
     if (!mSelection) {
         mSelection = std::make_unique<SelectionWindow>(*mPrompter);
-        mSelection->setShowSettings([this] { ui::showWindow(this); });
+        connect(mSelection.get(), &SelectionWindow::settingsRequested, this,
+                [this] { ui::showWindow(this); });
     }
     ui::showWindow(mSelection.get());
 }
@@ -121,8 +117,7 @@ void SettingsWindow::changeList()
 void SettingsWindow::backToEditor()
 {
     hide();
-    if (mShowEditor)
-        mShowEditor();
+    emit editorRequested();
 }
 
 void SettingsWindow::closeEvent(QCloseEvent *event)

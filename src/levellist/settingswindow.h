@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -28,10 +27,12 @@ public:
     explicit SettingsWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
     ~SettingsWindow() override;
 
-    /** Shows the editor again once this window has hidden itself. */
-    void setShowEditor(std::function<void()> showEditor);
     /** The selection window, once the first "Ändern" has created it. */
     SelectionWindow *selectionWindow() const { return mSelection.get(); }
+
+signals:
+    /** "Zurück", or closing the window, has hidden it: the editor is to be shown again. */
+    void editorRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -51,7 +52,6 @@ private:
     /** Tells a screen reader of the list read afresh. */
     ui::Announcement *mAnnouncement = nullptr;
     bool mLoaded = false;
-    std::function<void()> mShowEditor;
     std::unique_ptr<SelectionWindow> mSelection;
 };
 

@@ -153,7 +153,7 @@ private:
 
 } // namespace
 
-std::optional<RecordList> ReadLevelNames(std::istream &file)
+std::optional<RecordList> parseLevelNames(std::istream &file)
 {
     using Step = LevelListReader::Step;
     try {
@@ -180,8 +180,8 @@ std::optional<RecordList> ReadLevelNames(std::istream &file)
     }
 }
 
-bool WriteRewrite(std::istream &oldFile, const std::vector<std::string> &chosenNames,
-                  std::ostream &newFile)
+bool streamRewrite(std::istream &oldFile, const std::vector<std::string> &chosenNames,
+                   std::ostream &newFile)
 {
     using Step = LevelListReader::Step;
     LevelListReader reader(oldFile);

@@ -65,21 +65,23 @@ private:
     std::size_t mCount = 0;
 };
 
-/**
- * The level names of the file, opened in binary mode: every record after the first up to "ENDE"
- * (or to the end of the file when it has no "ENDE"). The first record is read past, not kept, so
- * memory follows the names, not the file. Nothing for an unreadable or empty file.
- */
-std::optional<RecordList> ReadLevelNames(std::istream &file);
+// The records as streams the caller opened; levellist reads and replaces DATEN.DAT on disk.
 
 /**
- * Writes the file anew from the old one: the old first record, the chosen names, "ENDE", and every
+ * The level names of the file's bytes, opened in binary mode: every record after the first up to
+ * "ENDE" (or to the end of the file when it has no "ENDE"). The first record is read past, not
+ * kept, so memory follows the names, not the file. Nothing for an unreadable or empty file.
+ */
+std::optional<RecordList> parseLevelNames(std::istream &file);
+
+/**
+ * Streams the file anew from the old one: the old first record, the chosen names, "ENDE", and every
  * record after the old file's first "ENDE", each followed by CR LF, then CR LF. The kept records
  * are copied as they are read, so memory does not grow with the file. False when the old file is
  * empty or has no "ENDE", or reading or writing fails; what was written then is to be dropped.
  */
-bool WriteRewrite(std::istream &oldFile, const std::vector<std::string> &chosenNames,
-                  std::ostream &newFile);
+bool streamRewrite(std::istream &oldFile, const std::vector<std::string> &chosenNames,
+                   std::ostream &newFile);
 /** A new file around the chosen names, with the game's default first record and trailer. */
 std::string recreateBytes(const std::vector<std::string> &chosenNames);
 /** The file as the game ships it: 327 bytes listing raum1.kvr to raum16.kvr. */

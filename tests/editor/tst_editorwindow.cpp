@@ -36,7 +36,8 @@ struct Editor
 
     Editor()
     {
-        window.setEndProgram([this] { ++endings; });
+        QObject::connect(&window, &editor::EditorWindow::endRequested, &window,
+                         [this] { ++endings; });
         window.load();
     }
 
@@ -646,7 +647,8 @@ void tst_EditorWindow::settingsHidesEditor()
     QVERIFY(editor.window.isVisible()); // nothing to show yet: the editor stays
 
     int shown = 0;
-    editor.window.setShowSettings([&] { ++shown; });
+    QObject::connect(&editor.window, &editor::EditorWindow::settingsRequested, &editor.window,
+                     [&] { ++shown; });
     editor.action("einstell")->trigger();
     QCOMPARE(shown, 1);
     QVERIFY(!editor.window.isVisible());

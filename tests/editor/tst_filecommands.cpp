@@ -57,8 +57,9 @@ struct Editor
         window.load();
         window.fileCommands().setFileChooser(chooser);
         window.fileCommands().setLauncher(launcher);
-        // Set after the file commands were made: "Neu" must end through this one.
-        window.setEndProgram([this] { ++endings; });
+        // "Neu" ends through the window's signal too.
+        QObject::connect(&window, &editor::EditorWindow::endRequested, &window,
+                         [this] { ++endings; });
     }
 
     QAction *action(const char *name) const { return window.findChild<QAction *>(name); }

@@ -27,8 +27,10 @@ struct Commands
 
     Commands()
     {
-        commands.setRedrawGrid([this] { ++redraws; });
-        commands.setEndProgram([this] { ++endings; });
+        QObject::connect(&commands, &editor::FileCommands::levelLoaded, &commands,
+                         [this] { ++redraws; });
+        QObject::connect(&commands, &editor::FileCommands::endRequested, &commands,
+                         [this] { ++endings; });
     }
 };
 

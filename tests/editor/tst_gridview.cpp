@@ -98,21 +98,19 @@ void tst_GridView::geometry()
     QCOMPARE(editor::cellRect(1, 2), QRect(8, 0, 9, 9));
     QCOMPARE(editor::cellRect(3, 5), QRect(32, 16, 9, 9));
     QCOMPARE(editor::cellRect(20, 20), QRect(152, 152, 9, 9));
-    editor::GridView view;
+    const model::LevelGrid grid;
+    editor::GridView view(grid);
     QCOMPARE(view.size(), QSize(161, 161));
     QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 void tst_GridView::paintsCellsWithSharedOutlines()
 {
-    editor::GridView view;
+    // One wall at (2, 2); the start cells (1, 1) to (1, 3) are green whatever the grid says.
+    model::LevelGrid grid;
+    grid.setWall(model::cellAt(2, 2), true);
+    editor::GridView view(grid);
     view.BuildCells();
-    for (int row = 1; row <= 20; ++row) {
-        for (int column = 1; column <= 20; ++column)
-            view.PaintCell(row, column, QColor(192, 192, 192));
-    }
-    view.PaintCell(1, 1, QColor(0, 255, 0));
-    view.PaintCell(2, 2, QColor(0, 0, 0));
     const QImage image = view.grab().toImage();
 
     const QRgb grey = qRgb(192, 192, 192);
@@ -133,14 +131,16 @@ void tst_GridView::paintsCellsWithSharedOutlines()
 
 void tst_GridView::paintCellRepaintsThatCellOnly()
 {
-    editor::GridView view;
+    model::LevelGrid grid;
+    editor::GridView view(grid);
     view.BuildCells();
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
     PaintRecorder recorder;
     view.installEventFilter(&recorder);
-    view.PaintCell(5, 7, Qt::black);
+    grid.setWall(model::cellAt(5, 7), true);
+    view.PaintCell(5, 7);
     QTRY_VERIFY(recorder.paints > 0);
     QCOMPARE(recorder.painted, QRegion(editor::cellRect(5, 7)));
     QCOMPARE(view.cellColour(5, 7), QColor(Qt::black));

@@ -82,13 +82,13 @@ void tst_InterruptedWrite::killedWriterLeavesOldOrNewFile()
         testsupport::writeFile(source, QByteArray::fromStdString(sourceBytes));
         std::istringstream in(sourceBytes);
         std::ostringstream out;
-        QVERIFY(model::WriteRewrite(in, {"A.KVR", "B.KVR"}, out));
+        QVERIFY(model::streamRewrite(in, {"A.KVR", "B.KVR"}, out));
         first = out.str();
         second = model::factoryBytes();
         writeFirst = [&target, source] {
             files::InputFile from(source, files::MaxLevelListFileSize);
             (void)files::replaceFile(target, [&from](std::ostream &to) {
-                return model::WriteRewrite(from, {"A.KVR", "B.KVR"}, to);
+                return model::streamRewrite(from, {"A.KVR", "B.KVR"}, to);
             });
         };
     }

@@ -172,8 +172,8 @@ QByteArray rewritten(const QByteArray &old, const std::string &name)
 {
     std::istringstream in(old.toStdString());
     std::ostringstream out;
-    return model::WriteRewrite(in, {name}, out) ? QByteArray::fromStdString(out.str())
-                                                : QByteArray();
+    return model::streamRewrite(in, {name}, out) ? QByteArray::fromStdString(out.str())
+                                                 : QByteArray();
 }
 
 } // namespace

@@ -62,7 +62,7 @@ void tst_SelectionWindow::windowDesign()
     // The place is that of the client area, whatever frame a window manager adds.
     if (QGuiApplication::platformName() != "wayland")
         QCOMPARE(selection.window.geometry().topLeft(), QPoint(191, 140));
-    QCOMPARE(selection.window.PickNumber(), 1);
+    QCOMPARE(selection.window.pickNumber(), 1);
 }
 
 void tst_SelectionWindow::controlsDesign_data()
@@ -259,7 +259,7 @@ void tst_SelectionWindow::picksInOrder()
     QVERIFY(selection.pick("B.KVR", by));
     QCOMPARE(selection.picked()->text(), QString("B.KVR\nA.KVR\nB.KVR\n"));
     QCOMPARE(selection.hint()->text(), hint(4));
-    QCOMPARE(selection.window.PickNumber(), 4);
+    QCOMPARE(selection.window.pickNumber(), 4);
     // Each key or double click picked once and did nothing else.
     QVERIFY(selection.prompter.prompts.isEmpty());
     QVERIFY(selection.window.isVisible());
@@ -275,7 +275,7 @@ void tst_SelectionWindow::enterWithoutSelectionDoesNothing()
     QVERIFY(selection.files()->selectedItems().isEmpty());
     QTest::keyClick(selection.files(), Qt::Key_Return);
     QTest::keyClick(selection.files(), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(selection.window.PickNumber(), 1);
+    QCOMPARE(selection.window.pickNumber(), 1);
     QCOMPARE(selection.picked()->text(), QString());
     QVERIFY(selection.prompter.prompts.isEmpty());
     QVERIFY(selection.window.isVisible());
@@ -292,7 +292,7 @@ void tst_SelectionWindow::doubleClickOnEmptyAreaDoesNothing()
     QVERIFY(!selection.files()->itemAt(below));
     doubleClick(selection.files()->viewport(), below);
     QCOMPARE(selection.picked()->text(), QString("A.KVR\n"));
-    QCOMPARE(selection.window.PickNumber(), 2);
+    QCOMPARE(selection.window.pickNumber(), 2);
 }
 
 void tst_SelectionWindow::waysOut_data()
@@ -436,7 +436,7 @@ void tst_SelectionWindow::failedAutomaticSaveKeepsCounting()
         QVERIFY(selection.pick("A.KVR"));
     QCOMPARE(selection.prompter.prompts, QList<Prompt> {RecreateQuestion});
     QVERIFY(selection.window.isVisible());
-    QCOMPARE(selection.window.PickNumber(), 20);
+    QCOMPARE(selection.window.pickNumber(), 20);
     QCOMPARE(selection.hint()->text(), hint(20));
     QCOMPARE(contentsOf("DATEN.DAT"), broken);
 
@@ -496,7 +496,7 @@ void tst_SelectionWindow::recreate()
         QVERIFY(selection.window.isVisible());
         QCOMPARE(selection.picked()->text(), QString("B.KVR\nA.KVR\n"));
         QCOMPARE(selection.hint()->text(), hint(3));
-        QCOMPARE(selection.window.PickNumber(), 3);
+        QCOMPARE(selection.window.pickNumber(), 3);
     }
 }
 
@@ -511,7 +511,7 @@ void tst_SelectionWindow::failedRecreateKeepsPicks()
     QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, ListWriteError}));
     QVERIFY(selection.window.isVisible());
     QCOMPARE(selection.picked()->text(), QString("C.KVR\n"));
-    QCOMPARE(selection.window.PickNumber(), 2);
+    QCOMPARE(selection.window.pickNumber(), 2);
     QCOMPARE(contentsOf("DATEN.DAT/kept"), QByteArray("kept"));
 
     // With the way free, the same picks are saved.

@@ -52,7 +52,8 @@ struct Selection
 
     Selection()
     {
-        window.setShowSettings([this] { settings.show(); });
+        QObject::connect(&window, &levellist::SelectionWindow::settingsRequested, &window,
+                         [this] { settings.show(); });
     }
 
     bool show()
@@ -98,7 +99,7 @@ struct Selection
     /** Whether the window is back at its start: nothing picked, first hint, hidden. */
     bool isReset() const
     {
-        return window.PickNumber() == 1 && picked()->text().isEmpty() && hint()->text() == ::hint(1)
+        return window.pickNumber() == 1 && picked()->text().isEmpty() && hint()->text() == ::hint(1)
                 && !window.isVisible() && settings.isVisible();
     }
 };

@@ -30,7 +30,7 @@ void tst_SelectionWindow::failedRewriteKeepsOldFile()
     QCOMPARE(selection.prompter.prompts, QList<Prompt> {RecreateQuestion});
     QCOMPARE(contentsOf("DATEN.DAT"), Factory);
     QVERIFY(selection.window.isVisible());
-    QCOMPARE(selection.window.PickNumber(), 2);
+    QCOMPARE(selection.window.pickNumber(), 2);
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList({"A.KVR", "DATEN.DAT", "filler"}));
 }

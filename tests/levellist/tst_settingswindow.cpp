@@ -34,7 +34,8 @@ struct Settings
 
     Settings()
     {
-        window.setShowEditor([this] { editor.show(); });
+        QObject::connect(&window, &levellist::SettingsWindow::editorRequested, &window,
+                         [this] { editor.show(); });
     }
 
     bool show()

@@ -35,7 +35,8 @@ struct Program
 
     Program()
     {
-        editor.setEndProgram([] {});
+        // Ending the program would end the test's waits too.
+        QObject::disconnect(&editor, &editor::EditorWindow::endRequested, nullptr, nullptr);
     }
 
     static QWidget *window(const char *name)
@@ -72,7 +73,8 @@ struct ProgramWithBoxes
 
     ProgramWithBoxes()
     {
-        windows.editorWindow().setEndProgram([] {});
+        QObject::disconnect(&windows.editorWindow(), &editor::EditorWindow::endRequested, nullptr,
+                            nullptr);
     }
 };
 

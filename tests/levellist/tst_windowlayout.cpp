@@ -403,7 +403,7 @@ void tst_WindowLayout::textsWhole()
     ScriptedPrompter prompter;
     app::Program program(prompter);
     editor::EditorWindow &editor = program.editorWindow();
-    editor.setEndProgram([] {});
+    QObject::disconnect(&editor, &editor::EditorWindow::endRequested, nullptr, nullptr);
     ui::showWindow(&editor);
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     const QString where = QString("%1 %2 pt, %3")
@@ -436,7 +436,7 @@ void tst_WindowLayout::textsWhole()
     QCOMPARE(files->count(), 20);
     for (int row = 10; row >= 0; --row)
         pick(files, row);
-    QCOMPARE(selection->PickNumber(), 12);
+    QCOMPARE(selection->pickNumber(), 12);
     QVERIFY(selection->findChild<QLabel *>("Label2")->text().contains(" 12. "));
     checkWindow(selection, where);
 }
@@ -466,7 +466,7 @@ void tst_WindowLayout::hintKeepsRoomForLongerNumbers()
             prompter.answer({false}); // no new DATEN.DAT
         pick(files, i % files->count());
     }
-    QCOMPARE(selection.PickNumber(), picks + 1);
+    QCOMPARE(selection.pickNumber(), picks + 1);
     auto *hint = selection.findChild<QLabel *>("Label2");
     QVERIFY(hint->text().contains(QString(" %1. ").arg(picks + 1)));
     QCOMPARE(hint->geometry(), QRect(8, 344, 257, 33));
@@ -496,7 +496,7 @@ void tst_WindowLayout::windowsOnTheScreen()
     ScriptedPrompter prompter;
     app::Program program(prompter);
     editor::EditorWindow &editor = program.editorWindow();
-    editor.setEndProgram([] {});
+    QObject::disconnect(&editor, &editor::EditorWindow::endRequested, nullptr, nullptr);
 
     const QString where = QString("%1, %2").arg(QTest::currentDataTag(), scale(&editor));
     ui::showWindow(&editor);

@@ -74,7 +74,7 @@ QByteArray q(const std::string &bytes)
 std::optional<model::RecordList> readNames(const QByteArray &file)
 {
     std::istringstream in(file.toStdString());
-    return model::ReadLevelNames(in);
+    return model::parseLevelNames(in);
 }
 
 const QByteArray NoRewrite = "(no rewrite)";
@@ -84,7 +84,7 @@ QByteArray rewriteOf(const QByteArray &file, const Records &chosen)
 {
     std::istringstream in(file.toStdString());
     std::ostringstream out;
-    if (!model::WriteRewrite(in, toNames(chosen), out))
+    if (!model::streamRewrite(in, toNames(chosen), out))
         return NoRewrite;
     return q(out.str());
 }
@@ -265,12 +265,12 @@ void tst_LevelListFile::readErrorFailsReaders()
     // Streams whose source fails after some bytes, as a file does on a disk error.
     testsupport::FailingBuffer forNames("NoName\ra.kvr\rb.kv");
     std::istream names(&forNames);
-    QVERIFY(!model::ReadLevelNames(names));
+    QVERIFY(!model::parseLevelNames(names));
 
     testsupport::FailingBuffer forRewrite("NoName\ra.kvr\rENDE\rt");
     std::istream old(&forRewrite);
     std::ostringstream out;
-    QVERIFY(!model::WriteRewrite(old, {"c.kvr"}, out));
+    QVERIFY(!model::streamRewrite(old, {"c.kvr"}, out));
 }
 
 void tst_LevelListFile::factoryBytes()
