@@ -16,6 +16,7 @@
 #include "measure.h"
 
 #include "files/inputfile.h"
+#include "files/readlimits.h"
 #include "files/replacefile.h"
 #include "model/levelfile.h"
 
@@ -154,13 +155,16 @@ void bigFile(int rounds, const std::string &what, const fs::path &path, const st
             rounds,
             {
                     [&] {
-                        return bench::timeOf(
-                                1, [&] { sink = readLevel(files::InputFile(name)).wallCount(); });
+                        return bench::timeOf(1, [&] {
+                            sink = readLevel(files::InputFile(name, files::MaxLevelFileSize))
+                                           .wallCount();
+                        });
                     },
                     [&] { return bench::timeOf(1, [&] { sink = countNuls(bytes); }); },
                     [&] {
                         return bench::timeOf(1, [&] {
-                            sink = readWithoutParsing(files::InputFile(name), buffer);
+                            sink = readWithoutParsing(
+                                    files::InputFile(name, files::MaxLevelFileSize), buffer);
                         });
                     },
             });
@@ -253,7 +257,7 @@ void writer(int rounds, const fs::path &folder, const model::LevelGrid &grid)
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::string(argv[1]) == "--peak") {
-        sink = readLevel(files::InputFile(nameOf(argv[2]))).wallCount();
+        sink = readLevel(files::InputFile(nameOf(argv[2]), files::MaxLevelFileSize)).wallCount();
         return bench::reportPeak();
     }
     if (argc != 3) {
@@ -280,7 +284,7 @@ int main(int argc, char *argv[])
 
     const QString smallName = nameOf(small);
     const auto inputFile = [&] {
-        return files::InputFile(smallName); // as the editor opens a level
+        return files::InputFile(smallName, files::MaxLevelFileSize); // as the editor opens a level
     };
     const auto standardFile = [&] {
         return std::ifstream(small, std::ios::binary);

@@ -17,6 +17,7 @@
 #include "measure.h"
 
 #include "files/inputfile.h"
+#include "files/readlimits.h"
 #include "files/replacefile.h"
 #include "model/levellistfile.h"
 
@@ -57,7 +58,7 @@ QString nameOf(const fs::path &path)
 /** The level names as the settings window reads them. */
 std::optional<model::RecordList> readNames(const fs::path &path)
 {
-    files::InputFile file(nameOf(path));
+    files::InputFile file(nameOf(path), files::MaxLevelListFileSize);
     if (!file.isOpen())
         return std::nullopt;
     return model::parseLevelNames(file);
@@ -238,7 +239,7 @@ int main(int argc, char *argv[])
         fail("cannot read the test files");
     const std::vector<std::string> chosen(names->begin(), names->end());
     const auto rewrite = [&chosen](const fs::path &path) {
-        files::InputFile old(nameOf(path));
+        files::InputFile old(nameOf(path), files::MaxLevelListFileSize);
         return old.isOpen() && files::replaceFile(nameOf(path), [&](std::ostream &out) {
                                    return model::streamRewrite(old, chosen, out);
                                }).succeeded();

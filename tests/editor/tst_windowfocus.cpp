@@ -165,7 +165,7 @@ void tst_WindowFocus::shortcutsWorkAtOnce()
     ui::MessageBoxPrompter prompter;
     editor::EditorWindow window(prompter);
     bool ended = false;
-    window.setEndProgram([&ended] { ended = true; });
+    QObject::connect(&window, &editor::EditorWindow::endRequested, [&ended] { ended = true; });
     window.load();
     DialogCloser closer(*mKeyboard);
 

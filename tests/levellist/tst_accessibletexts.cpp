@@ -246,7 +246,8 @@ void tst_AccessibleTexts::settingsListReadAsOneText()
     ScriptedPrompter prompter;
     QWidget editor;
     levellist::SettingsWindow window(prompter);
-    window.setShowEditor([&editor] { editor.show(); });
+    QObject::connect(&window, &levellist::SettingsWindow::editorRequested, &editor,
+                     [&editor] { editor.show(); });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
