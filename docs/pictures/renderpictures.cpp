@@ -1,5 +1,5 @@
-// Renders the program's windows into the PNG files the README shows, with the offscreen
-// platform, so that the pictures never go stale: cmake --build build --target pictures
+// Renders the program's windows into the PNG files the README and the manual show, with the
+// offscreen platform, so that the pictures never go stale: cmake --build build --target pictures
 #include "editor/editorwindow.h"
 #include "levellist/selectionwindow.h"
 #include "levellist/settingswindow.h"
