@@ -15,10 +15,10 @@
 //        levelfilebench --peak FILE     (reads FILE and prints this process's peak in KiB)
 #include "measure.h"
 
-#include "files/inputfile.h"
-#include "files/readlimits.h"
-#include "files/replacefile.h"
-#include "model/levelfile.h"
+#include "inputfile.h"
+#include "readlimits.h"
+#include "replacefile.h"
+#include "levelfile.h"
 
 #include <QString>
 

@@ -6,10 +6,10 @@
 #include "hiddentextbox.h"
 #include "launcher.h"
 #include "menubarfit.h"
-#include "ui/prompter.h"
-#include "ui/twips.h"
-#include "ui/windowfont.h"
-#include "ui/windowparts.h"
+#include "prompter.h"
+#include "twips.h"
+#include "windowfont.h"
+#include "windowparts.h"
 
 #include <QCloseEvent>
 #include <QLayout>

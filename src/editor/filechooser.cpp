@@ -1,6 +1,6 @@
 #include "filechooser.h"
 
-#include "ui/windowparts.h"
+#include "windowparts.h"
 
 #include <QDateTime>
 #include <QDir>

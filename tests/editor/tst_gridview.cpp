@@ -1,5 +1,5 @@
-#include "editor/gridview.h"
-#include "ui/twips.h"
+#include "gridview.h"
+#include "twips.h"
 
 #include <QPaintEvent>
 #include <QTest>

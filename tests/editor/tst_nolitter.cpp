@@ -1,7 +1,7 @@
 // What a start leaves outside the program's folder: nothing in the temporary folder or the home
 // folder however the program ends, and no bus daemon where the desktop runs no session bus; the
 // buses the desktop does run are still used.
-#include "editor/filechooser.h"
+#include "filechooser.h"
 #include "testfiles.h"
 #include "watchdog.h"
 

@@ -1,5 +1,5 @@
-#include "editor/editorwindow.h"
-#include "ui/prompter.h"
+#include "editorwindow.h"
+#include "prompter.h"
 #include "watchdog.h"
 #include "xtestkeyboard.h"
 

@@ -1,10 +1,10 @@
 // A writer killed while it writes leaves the old file or the new one, byte for byte: never a
 // mix of both, never a shortened or an empty file, and no half-written file beside it.
-#include "files/inputfile.h"
-#include "files/readlimits.h"
-#include "files/replacefile.h"
-#include "model/levelfile.h"
-#include "model/levellistfile.h"
+#include "inputfile.h"
+#include "readlimits.h"
+#include "replacefile.h"
+#include "levelfile.h"
+#include "levellistfile.h"
 
 #include "testfiles.h"
 

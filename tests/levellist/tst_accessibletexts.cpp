@@ -1,5 +1,5 @@
-#include "editor/editorwindow.h"
-#include "levellist/settingswindow.h"
+#include "editorwindow.h"
+#include "settingswindow.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "tst_selectionwindow.h"

@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "fspath.h"
 
 #include <QFile>
 
