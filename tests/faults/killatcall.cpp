@@ -1,7 +1,7 @@
-// The test's own write, fsync, linkat and renameat, which come before the C library's for the
-// writer linked into it (and under the sanitizers before theirs): each counts itself and then
-// hands the call on, or kills the process at the chosen one. No system header is included here,
-// so that their declarations cannot clash with these definitions.
+// The test's own write, writev, fsync, linkat and renameat, which the writer linked into it
+// calls instead of the C library's: each counts itself and then hands the call on to the next
+// definition (the C library's, or a sanitizer's), or kills the process at the chosen one. No system
+// header is included here, so that their declarations cannot clash with these definitions.
 #include "killatcall.h"
 
 #include <csignal>
@@ -37,6 +37,13 @@ extern "C" ssize_t write(int file, const void *data, std::size_t size)
     count();
     static const auto system = next<ssize_t (*)(int, const void *, std::size_t)>("write");
     return system(file, data, size);
+}
+
+extern "C" ssize_t writev(int file, const struct iovec *pieces, int pieceCount)
+{
+    count();
+    static const auto system = next<ssize_t (*)(int, const struct iovec *, int)>("writev");
+    return system(file, pieces, pieceCount);
 }
 
 extern "C" int fsync(int file)
