@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -47,8 +49,11 @@ inline bool waitUntilPlaced(QWidget *window, bool framed)
     if (!QTest::qWaitForWindowExposed(&probe)
         || !QTest::qWaitFor([&probe] { return !probe.windowHandle()->frameMargins().isNull(); }))
         return false;
-    // The widget takes in its frame when it learns of a move or a resize.
-    return QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); });
+    // A widget takes in its window's frame only when it learns of a move or a resize, and one
+    // framed where it stood learns of none: it is told once more where it is.
+    QMoveEvent stillThere(window->windowHandle()->position(), window->windowHandle()->position());
+    QCoreApplication::sendEvent(window->windowHandle(), &stillThere);
+    return window->frameGeometry() != window->geometry();
 }
 
 /**
