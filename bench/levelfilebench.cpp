@@ -15,9 +15,9 @@
 //        levelfilebench --peak FILE     (reads FILE and prints this process's peak in KiB)
 #include "measure.h"
 
-#include "files/inputfile.h"
-#include "files/replacefile.h"
-#include "model/levelfile.h"
+#include "inputfile.h"
+#include "replacefile.h"
+#include "levelfile.h"
 
 #include <QString>
 

@@ -16,9 +16,9 @@
 //        levellistbench --peak-idle     (prints the peak of a process that reads nothing)
 #include "measure.h"
 
-#include "files/inputfile.h"
-#include "files/replacefile.h"
-#include "model/levellistfile.h"
+#include "inputfile.h"
+#include "replacefile.h"
+#include "levellistfile.h"
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 // floor widget in a bare window changing all its colours. Run under an X server for the flush.
 #include "stats.h"
 
-#include "editor/editorwindow.h"
-#include "editor/gridview.h"
-#include "ui/prompter.h"
+#include "editorwindow.h"
+#include "gridview.h"
+#include "prompter.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 // The floor for the editor's start-up: a bare Qt window of the editor's size with the same menu
 // bar and three buttons, and nothing else.
-#include "editor/menubarfit.h"
+#include "menubarfit.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 // Writes the fuzzers' seed corpus: files as the program's own writers produce them.
 // usage: fuzz_seeds LEVELFILE-FOLDER LEVELLIST-FOLDER
-#include "model/levelfile.h"
-#include "model/levellistfile.h"
+#include "levelfile.h"
+#include "levellistfile.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "properties.h"
 
-#include "model/levelfile.h"
-#include "model/levellistfile.h"
+#include "levelfile.h"
+#include "levellistfile.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,11 +1,11 @@
 // Renders the program's windows into the PNG files the README shows, with the offscreen
 // platform, so that the pictures never go stale: cmake --build build --target pictures
-#include "editor/editorwindow.h"
-#include "levellist/selectionwindow.h"
-#include "levellist/settingswindow.h"
-#include "model/levelfile.h"
-#include "picture/levelpicture.h"
-#include "ui/prompter.h"
+#include "editorwindow.h"
+#include "selectionwindow.h"
+#include "settingswindow.h"
+#include "levelfile.h"
+#include "levelpicture.h"
+#include "prompter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "icondesign.h"
 
-#include "picture/classiccolours.h"
+#include "classiccolours.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "platformstart.h"
 #include "program.h"
 #include "qttranslation.h"
-#include "editor/filechooser.h"
-#include "editor/startup.h"
-#include "ui/prompter.h"
-#include "ui/windowparts.h"
+#include "filechooser.h"
+#include "startup.h"
+#include "prompter.h"
+#include "windowparts.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "program.h"
 
-#include "levellist/settingswindow.h"
-#include "ui/windowparts.h"
+#include "settingswindow.h"
+#include "windowparts.h"
 
 namespace app {
 

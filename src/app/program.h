@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/editorwindow.h"
+#include "editorwindow.h"
 
 #include <memory>
 

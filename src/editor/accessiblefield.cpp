@@ -1,7 +1,7 @@
 #include "accessiblefield.h"
 
 #include "gridview.h"
-#include "ui/twips.h"
+#include "twips.h"
 
 #include <QMetaObject>
 #include <QWindow>

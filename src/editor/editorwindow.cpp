@@ -1,16 +1,16 @@
 #include "editorwindow.h"
 
-#include "picture/classiccolours.h"
+#include "classiccolours.h"
 #include "filechooser.h"
 #include "filecommands.h"
 #include "gridview.h"
 #include "hiddentextbox.h"
 #include "launcher.h"
 #include "menubarfit.h"
-#include "ui/prompter.h"
-#include "ui/twips.h"
-#include "ui/windowfont.h"
-#include "ui/windowparts.h"
+#include "prompter.h"
+#include "twips.h"
+#include "windowfont.h"
+#include "windowparts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

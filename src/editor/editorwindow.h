@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/levelgrid.h"
+#include "levelgrid.h"
 
 #include <QColor>
 #include <QMainWindow>

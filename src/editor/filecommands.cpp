@@ -3,12 +3,12 @@
 #include "filechooser.h"
 #include "launcher.h"
 #include "paths.h"
-#include "files/inputfile.h"
-#include "files/readlimits.h"
-#include "files/replacefile.h"
-#include "model/levelfile.h"
-#include "model/levelgrid.h"
-#include "ui/prompter.h"
+#include "inputfile.h"
+#include "readlimits.h"
+#include "replacefile.h"
+#include "levelfile.h"
+#include "levelgrid.h"
+#include "prompter.h"
 
 #include <QDir>
 

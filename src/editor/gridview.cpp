@@ -1,8 +1,8 @@
 #include "gridview.h"
 
 #include "accessiblefield.h"
-#include "picture/levelpicture.h"
-#include "ui/twips.h"
+#include "levelpicture.h"
+#include "twips.h"
 
 #include <QAccessible>
 #include <QPaintEvent>

@@ -1,6 +1,6 @@
 #include "menubarfit.h"
 
-#include "ui/windowfont.h"
+#include "windowfont.h"
 
 #include <QMenuBar>
 

@@ -1,6 +1,6 @@
 #include "startup.h"
 
-#include "ui/prompter.h"
+#include "prompter.h"
 
 #include <new>
 

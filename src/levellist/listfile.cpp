@@ -1,8 +1,8 @@
 #include "listfile.h"
 
-#include "files/inputfile.h"
-#include "files/readlimits.h"
-#include "files/replacefile.h"
+#include "inputfile.h"
+#include "readlimits.h"
+#include "replacefile.h"
 
 namespace levellist {
 

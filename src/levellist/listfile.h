@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/levellistfile.h"
+#include "levellistfile.h"
 
 #include <optional>
 #include <string>

@@ -2,12 +2,12 @@
 
 #include "listfile.h"
 #include "windows1252.h"
-#include "model/levellistfile.h"
-#include "picture/levelpicture.h"
-#include "ui/prompter.h"
-#include "ui/twips.h"
-#include "ui/windowfont.h"
-#include "ui/windowparts.h"
+#include "levellistfile.h"
+#include "levelpicture.h"
+#include "prompter.h"
+#include "twips.h"
+#include "windowfont.h"
+#include "windowparts.h"
 
 #include <QBuffer>
 #include <QCloseEvent>

@@ -3,10 +3,10 @@
 #include "selectionwindow.h"
 #include "listfile.h"
 #include "windows1252.h"
-#include "ui/prompter.h"
-#include "ui/twips.h"
-#include "ui/windowfont.h"
-#include "ui/windowparts.h"
+#include "prompter.h"
+#include "twips.h"
+#include "windowfont.h"
+#include "windowparts.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "levelpicture.h"
 
 #include "classiccolours.h"
-#include "files/inputfile.h"
-#include "files/readlimits.h"
-#include "model/levelfile.h"
+#include "inputfile.h"
+#include "readlimits.h"
+#include "levelfile.h"
 
 #include <QPainter>
 

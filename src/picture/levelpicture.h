@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/inputfile.h"
-#include "model/levelgrid.h"
+#include "inputfile.h"
+#include "levelgrid.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,7 +2,7 @@
 // OUTPUT, at most SIZE pixels wide and high, as file managers ask a thumbnailer to.
 
 #include "output.h"
-#include "picture/levelpicture.h"
+#include "levelpicture.h"
 
 #include <QBuffer>
 #include <QByteArray>

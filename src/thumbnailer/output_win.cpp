@@ -1,6 +1,6 @@
 #include "output.h"
 
-#include "files/devicenames.h"
+#include "devicenames.h"
 
 #include <QDir>
 

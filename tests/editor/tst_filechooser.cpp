@@ -1,9 +1,9 @@
 #include "tst_filechooser.h"
 
-#include "editor/filechooser.h"
-#include "editor/filecommands.h"
-#include "editor/launcher.h"
-#include "model/levelgrid.h"
+#include "filechooser.h"
+#include "filecommands.h"
+#include "launcher.h"
+#include "levelgrid.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/filechooser.h"
+#include "filechooser.h"
 #include "testfiles.h"
 
 #include <QDir>

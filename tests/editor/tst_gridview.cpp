@@ -1,4 +1,4 @@
-#include "editor/gridview.h"
+#include "gridview.h"
 
 #include <QPaintEvent>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "editor/launcher.h"
+#include "launcher.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "editor/filecommands.h"
-#include "model/levelgrid.h"
+#include "filecommands.h"
+#include "levelgrid.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"

@@ -1,4 +1,4 @@
-#include "editor/startup.h"
+#include "startup.h"
 #include "scriptedprompter.h"
 
 #include <QTest>

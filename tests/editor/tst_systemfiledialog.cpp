@@ -1,4 +1,4 @@
-#include "editor/filechooser.h"
+#include "filechooser.h"
 #include "testfiles.h"
 
 #include <QApplication>

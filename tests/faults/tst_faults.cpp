@@ -3,10 +3,10 @@
 // every writer.
 #include "tst_faults.h"
 
-#include "editor/filecommands.h"
-#include "files/readlimits.h"
-#include "model/levelfile.h"
-#include "model/levellistfile.h"
+#include "filecommands.h"
+#include "readlimits.h"
+#include "levelfile.h"
+#include "levellistfile.h"
 #include "gridtesting.h"
 #include "messages.h"
 #include "obstacles.h"

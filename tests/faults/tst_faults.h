@@ -1,7 +1,7 @@
 #pragma once
 
-#include "levellist/selectionwindow.h"
-#include "levellist/settingswindow.h"
+#include "selectionwindow.h"
+#include "settingswindow.h"
 #include "scriptedprompter.h"
 
 #include <QByteArray>

@@ -2,8 +2,8 @@
 // disk under every writer.
 #include "tst_faults.h"
 
-#include "editor/filecommands.h"
-#include "model/levelgrid.h"
+#include "filecommands.h"
+#include "levelgrid.h"
 #include "fulldisk.h"
 #include "messages.h"
 #include "privileges.h"

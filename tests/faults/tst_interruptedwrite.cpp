@@ -2,11 +2,11 @@
 // mix of both, never a shortened or an empty file, and no half-written file beside it. A forked
 // copy of the test writes and is killed just before one of its calls that change the disk
 // (killatcall), at each of them in turn.
-#include "files/inputfile.h"
-#include "files/readlimits.h"
-#include "files/replacefile.h"
-#include "model/levelfile.h"
-#include "model/levellistfile.h"
+#include "inputfile.h"
+#include "readlimits.h"
+#include "replacefile.h"
+#include "levelfile.h"
+#include "levellistfile.h"
 
 #include "killatcall.h"
 #include "testfiles.h"

@@ -1,9 +1,9 @@
 // Memory for DATEN.DAT follows what the windows show, not the file's size: a huge file costs a
 // reader or a rewrite no more than its small buffers. Each case runs in a fresh copy of this
 // program, so that nothing allocated before it, such as the test data, hides its peak.
-#include "files/readlimits.h"
-#include "levellist/listfile.h"
-#include "levellist/settingswindow.h"
+#include "readlimits.h"
+#include "listfile.h"
+#include "settingswindow.h"
 #include "messages.h"
 #include "peakmemory.h"
 #include "scriptedprompter.h"

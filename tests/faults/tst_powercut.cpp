@@ -1,11 +1,11 @@
 // A power cut right after a save: once a writer has reported success, the file is the new one,
 // byte for byte, when the disk comes back. The disk is a small XFS on a loop device, where a
 // missing sync shows: ext4 as usually mounted flushes a file that is renamed over another.
-#include "editor/filecommands.h"
-#include "levellist/listfile.h"
-#include "model/levelfile.h"
-#include "model/levelgrid.h"
-#include "model/levellistfile.h"
+#include "filecommands.h"
+#include "listfile.h"
+#include "levelfile.h"
+#include "levelgrid.h"
+#include "levellistfile.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"

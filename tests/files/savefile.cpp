@@ -1,6 +1,6 @@
 // savefile NAME BYTES: replaces the file NAME with BYTES as the program saves a level; the exit
 // status says whether it worked. The tests run it to kill a save at a chosen point.
-#include "files/replacefile.h"
+#include "replacefile.h"
 
 #include <QFile>
 

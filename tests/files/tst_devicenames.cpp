@@ -1,4 +1,4 @@
-#include "files/devicenames.h"
+#include "devicenames.h"
 
 #include <QTest>
 

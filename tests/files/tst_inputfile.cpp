@@ -1,6 +1,6 @@
 #include "tst_inputfile.h"
 
-#include "files/readlimits.h"
+#include "readlimits.h"
 
 #include "obstacles.h"
 #include "testfiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/inputfile.h"
+#include "inputfile.h"
 
 #include <QByteArray>
 #include <QObject>

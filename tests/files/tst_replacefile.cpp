@@ -1,6 +1,6 @@
 #include "tst_replacefile.h"
 
-#include "files/replacefile.h"
+#include "replacefile.h"
 
 #include "obstacles.h"
 #include "testfiles.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "files/writeresult.h"
+#include "writeresult.h"
 
 Q_DECLARE_METATYPE(files::WriteFailure)
 

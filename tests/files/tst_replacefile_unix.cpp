@@ -2,7 +2,7 @@
 // owners and groups, the umask and a full disk.
 #include "tst_replacefile.h"
 
-#include "files/replacefile.h"
+#include "replacefile.h"
 
 #include "fulldisk.h"
 #include "obstacles.h"

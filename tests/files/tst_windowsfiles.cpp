@@ -1,6 +1,6 @@
-#include "files/inputfile.h"
-#include "files/readlimits.h"
-#include "files/replacefile.h"
+#include "inputfile.h"
+#include "readlimits.h"
+#include "replacefile.h"
 
 #include "testfiles.h"
 #include "watchdog.h"

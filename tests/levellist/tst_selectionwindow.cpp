@@ -1,6 +1,6 @@
 #include "tst_selectionwindow.h"
 
-#include "levellist/selectionwindow.h"
+#include "selectionwindow.h"
 #include "buttonkeys.h"
 #include "messages.h"
 #include "obstacles.h"

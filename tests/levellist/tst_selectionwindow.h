@@ -1,6 +1,6 @@
 #pragma once
 
-#include "levellist/selectionwindow.h"
+#include "selectionwindow.h"
 #include "scriptedprompter.h"
 #include "selectionfixture.h"
 #include "testfiles.h"

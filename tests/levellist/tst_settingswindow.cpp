@@ -1,5 +1,5 @@
-#include "levellist/selectionwindow.h"
-#include "levellist/settingswindow.h"
+#include "selectionwindow.h"
+#include "settingswindow.h"
 #include "activewindow.h"
 #include "buttonkeys.h"
 #include "messages.h"

@@ -1,13 +1,13 @@
-#include "app/program.h"
-#include "editor/editorwindow.h"
-#include "editor/filechooser.h"
-#include "levellist/selectionwindow.h"
-#include "levellist/settingswindow.h"
+#include "program.h"
+#include "editorwindow.h"
+#include "filechooser.h"
+#include "selectionwindow.h"
+#include "settingswindow.h"
 #include "testfiles.h"
 #include "scriptedprompter.h"
 #include "windowmanager.h"
-#include "ui/prompter.h"
-#include "ui/windowparts.h"
+#include "prompter.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QApplication>

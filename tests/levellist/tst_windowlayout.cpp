@@ -1,12 +1,12 @@
-#include "app/program.h"
-#include "editor/editorwindow.h"
-#include "levellist/selectionwindow.h"
-#include "levellist/settingswindow.h"
+#include "program.h"
+#include "editorwindow.h"
+#include "selectionwindow.h"
+#include "settingswindow.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "windowmanager.h"
-#include "ui/windowfont.h"
-#include "ui/windowparts.h"
+#include "windowfont.h"
+#include "windowparts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "levellist/windows1252.h"
+#include "windows1252.h"
 
 #include "systemcodec.h"
 

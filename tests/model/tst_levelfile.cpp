@@ -1,4 +1,4 @@
-#include "model/levelfile.h"
+#include "levelfile.h"
 
 #include "failingbuffer.h"
 #include "gridtesting.h"

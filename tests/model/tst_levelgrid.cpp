@@ -1,4 +1,4 @@
-#include "model/levelgrid.h"
+#include "levelgrid.h"
 
 #include "gridtesting.h"
 

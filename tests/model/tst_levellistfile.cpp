@@ -1,4 +1,4 @@
-#include "model/levellistfile.h"
+#include "levellistfile.h"
 
 #include "failingbuffer.h"
 #include "testfiles.h"

@@ -1,4 +1,4 @@
-#include "picture/classiccolours.h"
+#include "classiccolours.h"
 #include "icondesign.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "activewindow.h"
-#include "editor/editorwindow.h"
-#include "editor/filecommands.h"
-#include "editor/gridview.h"
-#include "model/levelgrid.h"
+#include "editorwindow.h"
+#include "filecommands.h"
+#include "gridview.h"
+#include "levelgrid.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 

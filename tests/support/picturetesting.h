@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/levelgrid.h"
-#include "picture/classiccolours.h"
-#include "picture/levelpicture.h"
+#include "levelgrid.h"
+#include "classiccolours.h"
+#include "levelpicture.h"
 
 #include <QImage>
 #include <QString>

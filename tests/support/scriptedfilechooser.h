@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/filechooser.h"
-#include "editor/launcher.h"
+#include "filechooser.h"
+#include "launcher.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "activewindow.h"
-#include "levellist/selectionwindow.h"
+#include "selectionwindow.h"
 #include "scriptedprompter.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "tst_thumbnailer.h"
 
-#include "files/inputfile.h"
-#include "files/readlimits.h"
-#include "model/levelfile.h"
-#include "picture/levelpicture.h"
+#include "inputfile.h"
+#include "readlimits.h"
+#include "levelfile.h"
+#include "levelpicture.h"
 #include "gridtesting.h"
 #include "obstacles.h"
 #include "picturetesting.h"

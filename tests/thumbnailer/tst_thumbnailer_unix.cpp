@@ -2,7 +2,7 @@
 // are bytes, not text; outputs that are no regular file; inputs that never end or would wait.
 #include "tst_thumbnailer.h"
 
-#include "picture/levelpicture.h"
+#include "levelpicture.h"
 #include "gridtesting.h"
 #include "nativefolder.h"
 #include "obstacles.h"

@@ -1,4 +1,4 @@
-#include "ui/prompter.h"
+#include "prompter.h"
 #include "scriptedprompter.h"
 #include "windowmanager.h"
 

@@ -1,4 +1,4 @@
-#include "ui/windowparts.h"
+#include "windowparts.h"
 
 #include <QGuiApplication>
 #include <QTest>
