@@ -2,6 +2,7 @@
 #include "editorwindow.h"
 #include "filecommands.h"
 #include "gridview.h"
+#include "editorfixture.h"
 #include "gridtesting.h"
 #include "messages.h"
 #include "scriptedfilechooser.h"
@@ -18,9 +19,6 @@
 #include <set>
 
 using testsupport::Prompt;
-using testsupport::ScriptedChooser;
-using testsupport::ScriptedLauncher;
-using testsupport::ScriptedPrompter;
 
 namespace {
 
@@ -45,28 +43,16 @@ void recordUpdate(QAccessibleEvent *event)
         ++gOtherNameChanges;
 }
 
-/** A started editor window whose questions and file dialog are answered by scripts. */
-struct Editor
+/** The editor, and its field as assistive technology sees it. */
+struct Editor : testsupport::EditorFixture
 {
-    ScriptedPrompter prompter;
-    ScriptedChooser chooser;
-    ScriptedLauncher launcher;
-    editor::EditorWindow window {prompter};
-
-    Editor()
+    QAccessibleInterface *accessibleField() const
     {
-        window.load();
-        window.fileCommands().setFileChooser(chooser);
-        window.fileCommands().setLauncher(launcher);
+        return QAccessible::queryAccessibleInterface(field());
     }
-
-    editor::GridView *view() const { return window.findChild<editor::GridView *>("Shapes"); }
-    QWidget *client() const { return window.findChild<QWidget *>("client"); }
-
-    QAccessibleInterface *field() const { return QAccessible::queryAccessibleInterface(view()); }
     QAccessibleInterface *cell(model::CellNumber n) const
     {
-        QAccessibleTableInterface *table = field()->tableInterface();
+        QAccessibleTableInterface *table = accessibleField()->tableInterface();
         return table ? table->cellAt(model::RowOf(n) - 1, model::ColumnOf(n) - 1) : nullptr;
     }
     QString name(model::CellNumber n) const
@@ -80,12 +66,6 @@ struct Editor
         for (model::CellNumber n = 1; n <= model::CellCount; ++n)
             all << name(n);
         return all;
-    }
-
-    void setGrid(const model::LevelGrid &grid)
-    {
-        window.grid() = grid;
-        window.RedrawGrid();
     }
 };
 
@@ -106,7 +86,10 @@ enum class Change { Click, PressAction, FillAll, EmptyAll, Invert, Load };
 /** A level file with walls on 3, 21 and 400, for "Laden". */
 QString gLevelFile;
 
-/** Makes the change as the user does; the questions it asks are answered Yes. */
+/**
+ * Makes the change as the user does; the questions it asks are answered Yes. A failure fails the
+ * running test: the caller checks QTest::currentTestFailed().
+ */
 void applyChange(Editor &editor, Change change, model::CellNumber pressed)
 {
     switch (change) {
@@ -180,7 +163,7 @@ void tst_AccessibleField::initTestCase()
     QApplication::setQuitOnLastWindowClosed(false);
     QVERIFY(mFolder.isValid());
     gLevelFile = mFolder.filePath("RAUM.KVR");
-    testsupport::writeFile(gLevelFile, "400\r3\r21\r\r\n");
+    QVERIFY(testsupport::writeFile(gLevelFile, "400\r3\r21\r\r\n"));
     // Qt sends the field's events only while assistive technology listens; on the
     // accessibility bus it soon does.
     QAccessible::installUpdateHandler(recordUpdate);
@@ -229,12 +212,12 @@ void tst_AccessibleField::cellNames()
 void tst_AccessibleField::fieldIsTable()
 {
     Editor editor;
-    QAccessibleInterface *field = editor.field();
+    QAccessibleInterface *field = editor.accessibleField();
     QVERIFY(field);
     QVERIFY(field->isValid());
     QCOMPARE(field->role(), QAccessible::Table);
     QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Spielfeld"));
-    QCOMPARE(field->object(), editor.view());
+    QCOMPARE(field->object(), editor.field());
     QCOMPARE(field->childCount(), 400);
 
     QAccessibleTableInterface *table = field->tableInterface();
@@ -269,7 +252,7 @@ void tst_AccessibleField::cellsAreTableCells()
     QFETCH(int, row);
     QFETCH(int, column);
     Editor editor;
-    QAccessibleInterface *field = editor.field();
+    QAccessibleInterface *field = editor.accessibleField();
     const int index = (row - 1) * 20 + (column - 1);
 
     QAccessibleInterface *cell = field->tableInterface()->cellAt(row - 1, column - 1);
@@ -297,18 +280,18 @@ void tst_AccessibleField::cellsAreTableCells()
 
     // Its place on the screen is the square the field paints.
     const QRect square = editor::cellRect(row, column);
-    QCOMPARE(cell->rect(), QRect(editor.view()->mapToGlobal(square.topLeft()), square.size()));
+    QCOMPARE(cell->rect(), QRect(editor.field()->mapToGlobal(square.topLeft()), square.size()));
 }
 
 void tst_AccessibleField::cellUnderPoint()
 {
     Editor editor;
-    QAccessibleInterface *field = editor.field();
-    const QPoint centre = editor.view()->mapToGlobal(editor::cellRect(7, 13).center());
+    QAccessibleInterface *field = editor.accessibleField();
+    const QPoint centre = editor.field()->mapToGlobal(editor::cellRect(7, 13).center());
     QAccessibleInterface *cell = field->childAt(centre.x(), centre.y());
     QVERIFY(cell);
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("Zeile 7, Spalte 13: leer"));
-    const QPoint outside = editor.view()->mapToGlobal(QPoint(-1, -1));
+    const QPoint outside = editor.field()->mapToGlobal(QPoint(-1, -1));
     QCOMPARE(field->childAt(outside.x(), outside.y()), nullptr);
 }
 
@@ -366,6 +349,8 @@ void tst_AccessibleField::namesFollowChanges()
     editor.setGrid(testsupport::gridWith(before));
 
     applyChange(editor, change, pressed);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(editor.name(shown), name);
 
     QVERIFY(editor.window.grid() == testsupport::gridWith(after));
@@ -395,6 +380,8 @@ void tst_AccessibleField::namesAreAnnounced()
     clearAnnouncements();
 
     applyChange(editor, change, pressed);
+    if (QTest::currentTestFailed())
+        return;
 
     // Each cell whose name changed says so, and no other.
     const QStringList namesAfter = editor.names();

@@ -2,6 +2,7 @@
 #include "gridview.h"
 #include "startup.h"
 #include "buttonkeys.h"
+#include "editorfixture.h"
 #include "messages.h"
 #include "scriptedprompter.h"
 
@@ -27,34 +28,7 @@ using testsupport::StartCellMessage;
 
 namespace {
 
-/** A started editor window, answered by a script; ending the program is only counted. */
-struct Editor
-{
-    ScriptedPrompter prompter;
-    editor::EditorWindow window {prompter};
-    int endings = 0;
-
-    Editor()
-    {
-        QObject::connect(&window, &editor::EditorWindow::endRequested, &window,
-                         [this] { ++endings; });
-        window.load();
-    }
-
-    bool show()
-    {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
-    QWidget *client() const { return window.centralWidget(); }
-    QLineEdit *textBox() const { return window.findChild<QLineEdit *>("Text1"); }
-    QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(name); }
-    editor::GridView *field() const { return window.findChild<editor::GridView *>("Shapes"); }
-    QAction *action(const QString &name) const { return window.findChild<QAction *>(name); }
-    QImage picture() const { return client()->grab().toImage(); }
-};
+using Editor = testsupport::EditorFixture;
 
 int countPixels(const QImage &image, const QList<QPoint> &points, QRgb colour)
 {

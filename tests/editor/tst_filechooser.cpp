@@ -174,13 +174,14 @@ const QDateTime LevelTime(QDate(2026, 12, 20), QTime(6, 22, 1));
 
 } // namespace
 
-void writeLevelFolder(const QString &folder)
+bool writeLevelFolder(const QString &folder)
 {
-    testsupport::writeFile(QDir(folder).filePath("RAUM1.KVR"), LevelBytes);
+    if (!testsupport::writeFile(QDir(folder).filePath("RAUM1.KVR"), LevelBytes))
+        return false;
     QFile level(QDir(folder).filePath("RAUM1.KVR"));
-    QVERIFY(level.open(QIODevice::ReadWrite));
-    QVERIFY(level.setFileTime(LevelTime, QFileDevice::FileModificationTime));
-    QVERIFY(QDir(folder).mkpath("Ordner"));
+    return level.open(QIODevice::ReadWrite)
+            && level.setFileTime(LevelTime, QFileDevice::FileModificationTime)
+            && QDir(folder).mkpath("Ordner");
 }
 
 namespace {
@@ -336,7 +337,7 @@ void tst_FileChooser::returnsTypedNames()
     QFETCH(bool, saving);
     QFETCH(QString, typed);
 
-    testsupport::writeFile(at("RAUM.KVR"), "4\r\r\n");
+    QVERIFY(testsupport::writeFile(at("RAUM.KVR"), "4\r\r\n"));
     DialogUser user({type(typed)});
     editor::DialogFileChooser chooser;
     const std::optional<QString> name = saving ? chooser.askSaveName() : chooser.askOpenName();
@@ -368,7 +369,7 @@ void tst_FileChooser::cancelReturnsNothing()
 void tst_FileChooser::listsLevelFilesOfAnyCase()
 {
     for (const char *name : {"raum1.kvr", "RAUM2.KVR", "Mixed.Kvr", "DATEN.DAT", "raum.kvr.txt"})
-        testsupport::writeFile(at(name), "4\r\r\n");
+        QVERIFY(testsupport::writeFile(at(name), "4\r\r\n"));
     QVERIFY(QDir(mFolder->path()).mkdir("Ordner"));
 
     QStringList listed;
@@ -444,7 +445,7 @@ void tst_FileChooser::columnsReadInFull_data()
 void tst_FileChooser::columnsReadInFull()
 {
     QFETCH(int, column);
-    writeLevelFolder(mFolder->path());
+    QVERIFY(writeLevelFolder(mFolder->path()));
 
     int width = -1;
     int titleWidth = -1;

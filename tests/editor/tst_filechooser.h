@@ -9,8 +9,11 @@
 
 #include <memory>
 
-/** RAUM1.KVR, changed at 2026-12-20 06:22:01, and the folder Ordner, in `folder`. */
-void writeLevelFolder(const QString &folder);
+/**
+ * RAUM1.KVR, changed at 2026-12-20 06:22:01, and the folder Ordner, in `folder`; false if they
+ * cannot be made.
+ */
+[[nodiscard]] bool writeLevelFolder(const QString &folder);
 
 // A second start of this test program, with another home or language, that uses the dialog
 // once as the program does and prints what it showed.

@@ -134,7 +134,7 @@ void tst_FileChooser::listIsGermanWhateverTheLanguage()
     QFETCH(QString, language);
     if (!localeInstalled(language))
         QSKIP(qPrintable(language + " is not installed here (locale-gen " + language + ")"));
-    writeLevelFolder(mFolder->path());
+    QVERIFY(writeLevelFolder(mFolder->path()));
     const QTemporaryDir home;
     QVERIFY(home.isValid());
 
@@ -164,7 +164,7 @@ void tst_FileChooser::homeStaysAsItWas()
 {
     QFETCH(QString, settings);
     QFETCH(QStringList, written);
-    writeLevelFolder(mFolder->path());
+    QVERIFY(writeLevelFolder(mFolder->path()));
     const QTemporaryDir home;
     QVERIFY(home.isValid());
     QVERIFY(QDir(home.path()).mkdir(".config"));

@@ -7,6 +7,7 @@
 #include "launcher.h"
 #include "readlimits.h"
 #include "levelfile.h"
+#include "editorfixture.h"
 #include "gridtesting.h"
 #include "messages.h"
 #include "obstacles.h"
@@ -33,9 +34,6 @@ using testsupport::notFound;
 using testsupport::notSaved;
 using testsupport::overwriteQuestion;
 using testsupport::Prompt;
-using testsupport::ScriptedChooser;
-using testsupport::ScriptedLauncher;
-using testsupport::ScriptedPrompter;
 using testsupport::StartFailedEnd;
 using testsupport::StartFailedEndQuestion;
 using testsupport::StartFailedQuestion;
@@ -43,27 +41,7 @@ using testsupport::WrongExtension;
 
 namespace {
 
-/** A started editor window whose file commands are answered by scripts. */
-struct Editor
-{
-    ScriptedPrompter prompter;
-    ScriptedChooser chooser;
-    ScriptedLauncher launcher;
-    editor::EditorWindow window {prompter};
-    int endings = 0;
-
-    Editor()
-    {
-        window.load();
-        window.fileCommands().setFileChooser(chooser);
-        window.fileCommands().setLauncher(launcher);
-        // "Neu" ends through the window's signal too.
-        QObject::connect(&window, &editor::EditorWindow::endRequested, &window,
-                         [this] { ++endings; });
-    }
-
-    QAction *action(const char *name) const { return window.findChild<QAction *>(name); }
-};
+using Editor = testsupport::EditorFixture;
 
 /** The folder each test starts in, made afresh for it; known before, for the tables. */
 QString gWorkFolder;
@@ -73,14 +51,6 @@ QString gWorkFolder;
 QString at(const QString &name)
 {
     return gWorkFolder + QLatin1Char('/') + name;
-}
-
-QByteArray contentsOf(const QString &name)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
 }
 
 QStringList entries()
@@ -119,7 +89,7 @@ void tst_FileCommands::cancelAtFirstTry_data()
 void tst_FileCommands::cancelAtFirstTry()
 {
     QFETCH(bool, saving);
-    testsupport::writeFile("RAUM.KVR", "7\r\r\n");
+    QVERIFY(testsupport::writeFile("RAUM.KVR", "7\r\r\n"));
     Commands c;
     c.grid = testsupport::gridWith({4, 21});
     c.chooser.answer({Cancel});
@@ -214,7 +184,7 @@ void tst_FileCommands::saveLoops()
 
     const QByteArray old("old level");
     for (const QString &name : existing)
-        testsupport::writeFile(name, old);
+        QVERIFY(testsupport::writeFile(name, old));
     Commands c;
     c.grid = testsupport::gridWith({4, 21, 400});
     c.chooser.answer(names);
@@ -292,7 +262,7 @@ void tst_FileCommands::checkFailedSave(const QString &situation, const QString &
 
 void tst_FileCommands::loadReadsLevel()
 {
-    testsupport::writeFile("RAUM.KVR", "400\r4\r21\r\r\n");
+    QVERIFY(testsupport::writeFile("RAUM.KVR", "400\r4\r21\r\r\n"));
     Commands c;
     c.grid = testsupport::gridWith({2, 10});
     c.chooser.answer({at("RAUM.KVR")});
@@ -352,9 +322,9 @@ void tst_FileCommands::loadLoops()
     QFETCH(int, asks);
     QFETCH(bool, loaded);
 
-    testsupport::writeFile("RAUM.KVR", SavedLevel);
-    testsupport::writeFile("raum.kvr", SavedLevel);
-    testsupport::writeFile("level", SavedLevel);
+    QVERIFY(testsupport::writeFile("RAUM.KVR", SavedLevel));
+    QVERIFY(testsupport::writeFile("raum.kvr", SavedLevel));
+    QVERIFY(testsupport::writeFile("level", SavedLevel));
     QVERIFY(testsupport::makeObstacle("folder", "ORDNER.KVR"));
 #ifdef Q_OS_UNIX
     QVERIFY(testsupport::makeObstacle("fifo", "PIPE.KVR"));
@@ -378,7 +348,7 @@ void tst_FileCommands::loadLoops()
 
 void tst_FileCommands::loadThenSaveUnderSameName()
 {
-    testsupport::writeFile("RAUM.KVR", "400\n4\n"); // line ends of another program
+    QVERIFY(testsupport::writeFile("RAUM.KVR", "400\n4\n")); // line ends of another program
     Commands c;
     c.chooser.answer({at("RAUM.KVR"), at("RAUM.KVR")});
     c.prompter.answer({true});
@@ -394,7 +364,7 @@ void tst_FileCommands::loadThenSaveUnderSameName()
 
 void tst_FileCommands::loadingEmptyFileShowsEmptyField()
 {
-    testsupport::writeFile("LEER.KVR", QByteArray());
+    QVERIFY(testsupport::writeFile("LEER.KVR", QByteArray()));
     Editor editor;
     editor.window.grid().FillAll();
     editor.window.grid().setWall(2, true);

@@ -36,10 +36,10 @@ struct Commands
 
 /** A path in the test's current folder, as the dialog returns it: absolute. */
 QString at(const QString &name);
-/** The file's bytes, or "<missing>". */
-QByteArray contentsOf(const QString &name);
 /** What is in the current folder. */
 QStringList entries();
+
+using testsupport::contentsOf;
 
 inline const QByteArray SavedLevel("4\r21\r400\r\r\n");
 

@@ -54,7 +54,7 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     if (!disk.mounted())
         QSKIP(testsupport::CannotMountDisk);
     const QString name = at("disk/RAUM.KVR");
-    testsupport::writeFile(name, SavedLevel);
+    QVERIFY(testsupport::writeFile(name, SavedLevel));
     QVERIFY(disk.fill());
 
     Commands c;
@@ -75,7 +75,7 @@ void tst_FileCommands::unreadableFileKeepsLevel()
     testsupport::ObeyFilePermissions permissions;
     if (!permissions.holds())
         QSKIP("root here cannot give up its power over file permissions");
-    testsupport::writeFile("RAUM.KVR", SavedLevel);
+    QVERIFY(testsupport::writeFile("RAUM.KVR", SavedLevel));
     QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::WriteOwner));
     Commands c;
     c.grid = testsupport::gridWith({10});
@@ -120,7 +120,7 @@ void tst_FileCommands::loadNeverWaits()
             QSKIP(qPrintable(*reason));
         QVERIFY(QFile::link(testsupport::KernelMessages, name));
     } else if (situation == "leased") {
-        testsupport::writeFile(name, SavedLevel);
+        QVERIFY(testsupport::writeFile(name, SavedLevel));
         lease.emplace(name);
         if (!lease->held())
             QSKIP(testsupport::CannotLease);

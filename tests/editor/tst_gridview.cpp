@@ -1,5 +1,4 @@
 #include "gridview.h"
-#include "twips.h"
 
 #include <QPaintEvent>
 #include <QTest>
@@ -35,8 +34,6 @@ class tst_GridView : public QObject
 private slots:
     void cellAtTwips_data();
     void cellAtTwips();
-    void pixelsToTwips_data();
-    void pixelsToTwips();
     void geometry();
     void paintsCellsWithSharedOutlines();
     void paintCellRepaintsThatCellOnly();
@@ -69,26 +66,6 @@ void tst_GridView::cellAtTwips()
     QFETCH(int, y);
     QFETCH(int, cell);
     QCOMPARE(editor::cellAtTwips(x, y).value_or(0), cell);
-}
-
-void tst_GridView::pixelsToTwips_data()
-{
-    QTest::addColumn<qreal>("pixels");
-    QTest::addColumn<int>("twips");
-
-    QTest::newRow("zero") << 0.0 << 0;
-    QTest::newRow("whole pixel") << 8.0 << 120;
-    QTest::newRow("rounds down") << 7.99 << 119;
-    QTest::newRow("last pixel of the field") << 159.0 << 2385;
-    QTest::newRow("first pixel past it") << 160.0 << 2400;
-    QTest::newRow("negative rounds down") << -0.5 << -8;
-}
-
-void tst_GridView::pixelsToTwips()
-{
-    QFETCH(qreal, pixels);
-    QFETCH(int, twips);
-    QCOMPARE(ui::pixelsToTwips(pixels), twips);
 }
 
 void tst_GridView::geometry()

@@ -33,19 +33,22 @@ int reportAndEnd(int argc, char *argv[], const QString &report)
     return QFile::rename(report + ".part", report) ? 0 : 1;
 }
 
-/** A program at `path` that, started, says it is not this one. */
-void writeDecoy(const QString &path)
+/** A program at `path` that, started, says it is not this one; false if it cannot be made. */
+[[nodiscard]] bool writeDecoy(const QString &path)
 {
 #ifdef Q_OS_WIN
     // A copy of this program: it would report its own file, not this one's.
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), path));
+    return QFile::copy(QCoreApplication::applicationFilePath(), path);
 #else
     QFile decoy(path);
-    QVERIFY(decoy.open(QIODevice::WriteOnly));
-    decoy.write(QByteArray("#!/bin/sh\necho decoy > \"$") + ProbeVariable + "\"\n");
+    if (!decoy.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray script = QByteArray("#!/bin/sh\necho decoy > \"$") + ProbeVariable + "\"\n";
+    const bool written = decoy.write(script) == script.size();
     decoy.close();
-    QVERIFY(decoy.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                 | QFile::ReadOther | QFile::ExeOther));
+    return written
+            && decoy.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                    | QFile::ReadOther | QFile::ExeOther);
 #endif
 }
 
@@ -86,8 +89,8 @@ void tst_Launcher::startsOwnFileInCurrentFolder()
     const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QVERIFY(QDir::current().mkdir("bin"));
     for (const QString &decoy : {ownName, QStringLiteral("Zizoravir.exe")}) {
-        writeDecoy(QDir::current().absoluteFilePath(decoy));
-        writeDecoy(QDir::current().absoluteFilePath("bin/" + decoy));
+        QVERIFY(writeDecoy(QDir::current().absoluteFilePath(decoy)));
+        QVERIFY(writeDecoy(QDir::current().absoluteFilePath("bin/" + decoy)));
     }
     qputenv("PATH",
             QFile::encodeName(QDir::current().absoluteFilePath("bin") + QDir::listSeparator() + "."

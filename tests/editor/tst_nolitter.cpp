@@ -53,7 +53,8 @@ public:
             if (!QDir().mkpath(folder))
                 return false;
         }
-        testsupport::writeFile(work() + "/DATEN.DAT", testsupport::Factory);
+        if (!testsupport::writeFile(work() + "/DATEN.DAT", testsupport::Factory))
+            return false;
         // Qt and libdbus take a runtime folder only if nobody else may enter it.
         return QFile::setPermissions(runtime(),
                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner

@@ -47,7 +47,7 @@ void tst_ShownNames::init()
     mFolder = std::make_unique<testsupport::CurrentFolder>();
     QVERIFY(mFolder->isValid());
     QVERIFY(QDir(mFolder->path()).mkdir("Ordner"));
-    testsupport::writeFile(QDir(mFolder->path()).filePath("Ordner/RAUM.KVR"), "4\r\r\n");
+    QVERIFY(testsupport::writeFile(QDir(mFolder->path()).filePath("Ordner/RAUM.KVR"), "4\r\r\n"));
 }
 
 void tst_ShownNames::cleanup()

@@ -143,7 +143,7 @@ void tst_Faults::levelFiles()
     QVERIFY(work.isValid());
     QString name = work.path() + QStringLiteral("/X.KVR");
     if (situation == "file") {
-        writeFile(name, bytes);
+        QVERIFY(writeFile(name, bytes));
     } else if (situation != "missing") {
         const std::optional<QString> obstacle = testsupport::makeObstacle(situation, name);
         if (!obstacle)
@@ -226,10 +226,10 @@ void tst_Faults::levelLists()
     CurrentFolder work;
     QVERIFY(work.isValid());
     if (situation == "file")
-        writeFile("DATEN.DAT", bytes);
+        QVERIFY(writeFile("DATEN.DAT", bytes));
     else if (situation != "missing" && !testsupport::makeObstacle(situation, "DATEN.DAT"))
         QSKIP(testsupport::CannotMakeObstacle);
-    writeFile("A.KVR", "\r\n");
+    QVERIFY(writeFile("A.KVR", "\r\n"));
     const auto before = stateOf(work.path());
     testsupport::Watchdog watchdog("the level list with a " + situation.toStdString());
 
@@ -238,7 +238,7 @@ void tst_Faults::levelLists()
     QCOMPARE(stateOf(work.path()), before);
 
     windows.prompter.answer({false});
-    windows.pickAndFinish("A.KVR");
+    QVERIFY(windows.pickAndFinish("A.KVR"));
     if (afterFinish.isEmpty()) {
         QCOMPARE(windows.prompter.prompts, QList<Prompt> {RecreateQuestion});
         QCOMPARE(stateOf(work.path()), before);
@@ -295,7 +295,7 @@ void tst_Faults::levelListBound()
         QVERIFY(file.seek(size - tail.size()));
         QCOMPARE(file.write(tail), qint64(tail.size()));
     }
-    writeFile("A.KVR", "\r\n");
+    QVERIFY(writeFile("A.KVR", "\r\n"));
     const QFileInfo before("DATEN.DAT");
 
     QElapsedTimer timer;
@@ -305,7 +305,7 @@ void tst_Faults::levelListBound()
         LevelListWindows windows;
         QCOMPARE(windows.listShown(), listed ? QStringLiteral("1: a.kvr\n") : ListError);
         windows.prompter.answer({false});
-        windows.pickAndFinish("A.KVR");
+        QVERIFY(windows.pickAndFinish("A.KVR"));
         QCOMPARE(windows.prompter.prompts, QList<Prompt> {rewritten ? Saved : RecreateQuestion});
     }
     // However long the file, each of the two reads stops at the bound: not minutes.
@@ -351,7 +351,7 @@ void tst_Faults::levelListWritersRefuseNonFiles()
     QVERIFY(work.isValid());
     if (!testsupport::makeObstacle(situation, "DATEN.DAT"))
         QSKIP(testsupport::CannotMakeObstacle);
-    writeFile("A.KVR", "\r\n");
+    QVERIFY(writeFile("A.KVR", "\r\n"));
     const auto before = stateOf(work.path());
     testsupport::Watchdog watchdog("writing DATEN.DAT over a " + situation.toStdString());
 
@@ -363,7 +363,7 @@ void tst_Faults::levelListWritersRefuseNonFiles()
         QCOMPARE(windows.prompter.prompts, QList<Prompt>({ResetQuestion, ListWriteError}));
     } else {
         // The rewrite cannot read it and offers a new file; Yes, but that cannot replace it.
-        windows.pickAndFinish("A.KVR");
+        QVERIFY(windows.pickAndFinish("A.KVR"));
         QCOMPARE(windows.prompter.prompts, QList<Prompt>({RecreateQuestion, ListWriteError}));
     }
     QCOMPARE(stateOf(work.path()), before);

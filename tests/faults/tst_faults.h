@@ -28,18 +28,20 @@ struct LevelListWindows
         return settings.findChild<QLabel *>("Label1")->text();
     }
 
-    /** Picks `name` in the selection window, then presses "Fertig". */
-    void pickAndFinish(const QString &name)
+    /** Picks `name` in the selection window, then presses "Fertig"; false if it is not listed. */
+    [[nodiscard]] bool pickAndFinish(const QString &name)
     {
         settings.show();
         settings.findChild<QPushButton *>("Command1")->click();
         levellist::SelectionWindow *selection = settings.selectionWindow();
         auto *files = selection->findChild<QListWidget *>("File1");
         const auto found = files->findItems(name, Qt::MatchExactly);
-        QVERIFY(!found.isEmpty());
+        if (found.isEmpty())
+            return false;
         files->setCurrentItem(found.first());
         QTest::keyClick(files, Qt::Key_Return);
         selection->findChild<QPushButton *>("Command1")->click();
+        return true;
     }
 };
 

@@ -31,14 +31,14 @@ void tst_Faults::unreadableLevelList()
         QSKIP("root here cannot give up its power over file permissions");
     CurrentFolder work;
     QVERIFY(work.isValid());
-    writeFile("DATEN.DAT", testsupport::Factory);
+    QVERIFY(writeFile("DATEN.DAT", testsupport::Factory));
     QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::WriteOwner));
-    writeFile("A.KVR", "\r\n");
+    QVERIFY(writeFile("A.KVR", "\r\n"));
 
     LevelListWindows windows;
     QCOMPARE(windows.listShown(), ListError);
     windows.prompter.answer({false});
-    windows.pickAndFinish("A.KVR");
+    QVERIFY(windows.pickAndFinish("A.KVR"));
     QCOMPARE(windows.prompter.prompts, QList<Prompt> {RecreateQuestion});
     QVERIFY(QFile::setPermissions("DATEN.DAT", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(contentsOf("DATEN.DAT"), testsupport::Factory);
@@ -52,7 +52,7 @@ void tst_Faults::fullDiskLevelSave()
     if (!disk.mounted())
         QSKIP(testsupport::CannotMountDisk);
     const QString name = work.path() + QStringLiteral("/disk/RAUM.KVR");
-    writeFile(name, "4\r\r\n");
+    QVERIFY(writeFile(name, "4\r\r\n"));
     QVERIFY(disk.fill());
     const auto before = stateOf(work.path());
 
@@ -98,8 +98,8 @@ void tst_Faults::fullDiskLevelListWriters()
         QSKIP(testsupport::CannotMountDisk);
     testsupport::EnteredFolder onDisk(work.path() + QStringLiteral("/disk"));
     QVERIFY(onDisk.isValid());
-    writeFile("DATEN.DAT", old);
-    writeFile("A.KVR", "\r\n");
+    QVERIFY(writeFile("DATEN.DAT", old));
+    QVERIFY(writeFile("A.KVR", "\r\n"));
     QVERIFY(disk.fill());
     const auto before = stateOf(work.path());
 
@@ -111,7 +111,7 @@ void tst_Faults::fullDiskLevelListWriters()
     } else {
         // The rewrite fails and offers a new file: No for the rewrite, Yes for the recreate.
         windows.prompter.answer({writer == "recreate"});
-        windows.pickAndFinish("A.KVR");
+        QVERIFY(windows.pickAndFinish("A.KVR"));
     }
     QCOMPARE(windows.prompter.prompts, prompts);
     QCOMPARE(stateOf(work.path()), before);

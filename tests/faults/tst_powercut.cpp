@@ -251,7 +251,7 @@ void tst_PowerCut::savedFileSurvives()
         QSKIP(qPrintable(QStringLiteral("XFS cannot be mounted here: ") + failure));
 
     const QString name = disk.mountPoint() + '/' + file;
-    writeFile(name, old);
+    QVERIFY(writeFile(name, old));
     QVERIFY(syncFileSystem(disk.mountPoint()));
 
     if (writer == "level") {

@@ -47,7 +47,7 @@ void tst_InputFile::opens()
     // More than one chunk, so that reading goes on past the first.
     const QByteArray bytes = situation == "empty" ? QByteArray() : QByteArray(150000, '7') + "\r\n";
     if (situation == "file" || situation == "empty") {
-        testsupport::writeFile(name, bytes);
+        QVERIFY(testsupport::writeFile(name, bytes));
     } else if (situation != "missing") {
         const std::optional<QString> obstacle = testsupport::makeObstacle(situation, name);
         if (!obstacle)
@@ -86,7 +86,7 @@ void tst_InputFile::readsUpToItsLimit()
     QByteArray bytes(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i)
         bytes[i] = char('0' + i % 10);
-    testsupport::writeFile(name, bytes);
+    QVERIFY(testsupport::writeFile(name, bytes));
 
     files::InputFile file(name, limit);
     QVERIFY(file.isOpen());

@@ -47,12 +47,12 @@ void tst_InputFile::opensUnixFiles()
     const QByteArray bytes = QByteArray(150000, '7') + "\r\n";
     testsupport::ObeyFilePermissions permissions;
     if (situation == "link to file") {
-        testsupport::writeFile(dir.path() + "/real.KVR", bytes);
+        QVERIFY(testsupport::writeFile(dir.path() + "/real.KVR", bytes));
         fs::create_symlink("real.KVR", testsupport::pathOf(name));
     } else if (situation == "unreadable") {
         if (!permissions.holds())
             QSKIP("root here cannot give up its power over file permissions");
-        testsupport::writeFile(name, bytes);
+        QVERIFY(testsupport::writeFile(name, bytes));
         QVERIFY(::chmod(native.constData(), 0200) == 0);
     } else {
         const std::optional<QString> obstacle = testsupport::makeObstacle(situation, name);
@@ -91,7 +91,7 @@ void tst_InputFile::neverWaits()
             QSKIP(qPrintable(*reason));
         QVERIFY(QFile::link(testsupport::KernelMessages, name));
     } else if (situation == "leased") {
-        testsupport::writeFile(name, "4\r\r\n");
+        QVERIFY(testsupport::writeFile(name, "4\r\r\n"));
         lease.emplace(name);
         if (!lease->held())
             QSKIP(testsupport::CannotLease);

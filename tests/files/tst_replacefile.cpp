@@ -42,7 +42,7 @@ void tst_ReplaceFile::writes()
 
     const QString real = mFolder + "/real.KVR";
     if (situation == "longer")
-        writeFile(real, QByteArray(5000, 'x'));
+        QVERIFY(writeFile(real, QByteArray(5000, 'x')));
     checkWritten(real, real);
 }
 
@@ -91,7 +91,7 @@ void tst_ReplaceFile::longestName()
 void tst_ReplaceFile::givingUpKeepsOldFile()
 {
     const QString name = mFolder + "/DATEN.DAT";
-    writeFile(name, "old");
+    QVERIFY(writeFile(name, "old"));
     QVERIFY(!files::replaceFile(name, [](std::ostream &out) {
         out << std::string(100000, 'x');
         return false; // the old file turned out unreadable half-way, say

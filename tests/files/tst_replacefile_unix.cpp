@@ -53,19 +53,27 @@ QMap<QString, QByteArray> treeOf(const QString &root)
     return tree;
 }
 
-/** Makes each "name -> target" a link and each "name=bytes" a file, folders as needed. */
-void makeTree(const QString &root, const QStringList &things)
+/**
+ * Makes each "name -> target" a link and each "name=bytes" a file, folders as needed; false if
+ * any cannot be made.
+ */
+[[nodiscard]] bool makeTree(const QString &root, const QStringList &things)
 {
     for (const QString &thing : things) {
         const bool link = thing.contains(" -> ");
         const QStringList parts = thing.split(link ? " -> " : "=");
         const QString name = root + "/" + parts[0];
-        QVERIFY(QDir().mkpath(QFileInfo(name).path()));
+        if (!QDir().mkpath(QFileInfo(name).path()))
+            return false;
+        std::error_code error;
         if (link)
-            fs::create_symlink(pathOf(parts[1]), pathOf(name));
-        else
-            writeFile(name, parts[1].toUtf8());
+            fs::create_symlink(pathOf(parts[1]), pathOf(name), error);
+        if (error || (!link && !writeFile(name, parts[1].toUtf8()))) {
+            qWarning("cannot make %s", qPrintable(thing));
+            return false;
+        }
     }
+    return true;
 }
 
 struct stat statusOf(const QString &name)
@@ -93,7 +101,7 @@ void tst_ReplaceFile::writesThroughLinks()
     const QString real = mFolder + "/real.KVR";
     const QString name = mFolder + "/link.KVR";
     if (situation != "dangling link")
-        writeFile(real, "old");
+        QVERIFY(writeFile(real, "old"));
     if (situation == "link to link") {
         fs::create_symlink("real.KVR", pathOf(mFolder + "/middle.KVR"));
         fs::create_symlink("middle.KVR", pathOf(name));
@@ -109,7 +117,7 @@ void tst_ReplaceFile::writesThroughLinks()
 void tst_ReplaceFile::privateWhileWritten()
 {
     const QString name = mFolder + "/RAUM.KVR";
-    writeFile(name, "old");
+    QVERIFY(writeFile(name, "old"));
     QVERIFY(::chmod(QFile::encodeName(name).constData(), 0644) == 0);
     QStringList others;
     bool allPrivate = true;
@@ -174,7 +182,7 @@ void tst_ReplaceFile::fullDiskKeepsOldFile()
     if (!disk.mounted())
         QSKIP(testsupport::CannotMountDisk);
     const QString name = folder + "/RAUM.KVR";
-    writeFile(name, "old level");
+    QVERIFY(writeFile(name, "old level"));
     QVERIFY(disk.fill());
 
     QCOMPARE(files::replaceFile(name, std::string(1488, '4')).failure(),
@@ -214,7 +222,7 @@ void tst_ReplaceFile::keepsModeOwnerAndGroup()
 
     const QString name = mFolder + "/RAUM.KVR";
     const QByteArray native = QFile::encodeName(name);
-    writeFile(name, "old");
+    QVERIFY(writeFile(name, "old"));
     const uid_t owner = otherOwner ? 4242 : ::geteuid();
     const gid_t group = otherOwner ? 4243 : ::getegid();
     if (otherOwner && ::geteuid() != 0)
@@ -249,7 +257,7 @@ void tst_ReplaceFile::userKeepsGroupTheyBelongTo()
     QVERIFY(::chmod(QFile::encodeName(mFolder).constData(), 0777) == 0);
     const QString name = mFolder + "/RAUM.KVR";
     const QByteArray native = QFile::encodeName(name);
-    writeFile(name, "old");
+    QVERIFY(writeFile(name, "old"));
     QVERIFY(::chown(native.constData(), 4244, member ? 4243 : 4245) == 0);
     QVERIFY(::chmod(native.constData(), 0666) == 0);
 
@@ -304,7 +312,7 @@ void tst_ReplaceFile::followsLinksAsTheSystemDoes()
     QFETCH(QString, written);
 
     things.replaceInStrings("@", mFolder);
-    makeTree(mFolder, things);
+    QVERIFY(makeTree(mFolder, things));
     QMap<QString, QByteArray> expected = treeOf(mFolder);
     expected[written] = "new";
 
@@ -336,7 +344,7 @@ void tst_ReplaceFile::refusesLinksTheSystemRefuses()
     QFETCH(QString, name);
     QFETCH(files::WriteFailure, reason);
 
-    makeTree(mFolder, things);
+    QVERIFY(makeTree(mFolder, things));
     const QMap<QString, QByteArray> before = treeOf(mFolder);
     QCOMPARE(files::replaceFile(mFolder + "/" + name, "new").failure(), reason);
     QCOMPARE(treeOf(mFolder), before);
@@ -384,7 +392,7 @@ void tst_ReplaceFile::refusesProtectedLink()
     QVERIFY(QDir().mkdir(secret) && QDir().mkdir(shared));
     QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0700) == 0);
     QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
-    writeFile(secret + "/file", "root's own");
+    QVERIFY(writeFile(secret + "/file", "root's own"));
     QVERIFY(::chmod(QFile::encodeName(secret + "/file").constData(), 0600) == 0);
     const QString link = shared + "/DATEN.DAT";
     fs::create_symlink(pathOf(secret + "/file"), pathOf(link));
@@ -453,7 +461,7 @@ void tst_ReplaceFile::keepsAccessListAndAttributes()
     QFETCH(bool, folderHandsDown);
 
     const QString name = mFolder + "/RAUM.KVR";
-    writeFile(name, "old");
+    QVERIFY(writeFile(name, "old"));
     QVERIFY(::chmod(QFile::encodeName(name).constData(), 0640) == 0);
     // user:nobody:rw- with the mask rw-: the group bits show the mask.
     const QByteArray fileList = accessList(65534, 6, 4, 6, 0);
@@ -502,13 +510,13 @@ void tst_ReplaceFile::removesLeftovers()
     const QString leftover = mFolder + "/" + name;
     const QString elsewhere = mFolder + "/elsewhere";
     QVERIFY(QDir().mkdir(elsewhere));
-    writeFile(elsewhere + "/target", "kept");
+    QVERIFY(writeFile(elsewhere + "/target", "kept"));
     if (situation == "folder")
         QVERIFY(QDir().mkdir(leftover));
     else if (situation == "link")
         fs::create_symlink(pathOf(elsewhere + "/target"), pathOf(leftover));
     else
-        writeFile(leftover, "a complete level");
+        QVERIFY(writeFile(leftover, "a complete level"));
     if (situation == "another user's") {
         if (::geteuid() != 0)
             QSKIP("giving a file to another user needs root");
@@ -538,7 +546,7 @@ void tst_ReplaceFile::leftoverOfKilledSaveGoes()
         QSKIP("needs the preloaded library that kills a writer at its final rename, which the "
               "sanitizers' runtime does not allow");
     const QString name = mFolder + "/RAUM.KVR";
-    writeFile(name, "old");
+    QVERIFY(writeFile(name, "old"));
 
     // A save killed between naming its complete file and renaming it over the old one.
     QProcess save;
@@ -568,7 +576,7 @@ void tst_ReplaceFile::longFolderPath()
     QCOMPARE(QFile::encodeName(folder).size(), 4090);
     QVERIFY(QDir().mkpath(folder));
     const QString name = folder + "/K";
-    writeFile(name, "old");
+    QVERIFY(writeFile(name, "old"));
 
     QVERIFY(files::replaceFile(name, "new"));
     QCOMPARE(contentsOf(name), QByteArray("new"));

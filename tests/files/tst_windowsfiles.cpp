@@ -104,7 +104,7 @@ void tst_WindowsFiles::replaces()
     QFETCH(DWORD, attributes);
 
     if (exists) {
-        testsupport::writeFile(pathOf(name), Old + Old);
+        QVERIFY(testsupport::writeFile(pathOf(name), Old + Old));
         QVERIFY(::SetFileAttributesW(nativeOf(name).c_str(), attributes));
     }
     QVERIFY(files::replaceFile(pathOf(name), std::string_view(New.constData(), New.size())));
@@ -120,7 +120,7 @@ void tst_WindowsFiles::replaces()
 void tst_WindowsFiles::keepsCreationTimeAndSecurity()
 {
     const QString name = QStringLiteral("X.KVR");
-    testsupport::writeFile(pathOf(name), Old);
+    QVERIFY(testsupport::writeFile(pathOf(name), Old));
     const std::wstring native = nativeOf(name);
 
     // A creation time of long ago, and a security descriptor of the file's own: read and write
@@ -195,7 +195,7 @@ void tst_WindowsFiles::keepsCreationTimeAndSecurity()
 
 void tst_WindowsFiles::temporaryFileIsHidden()
 {
-    testsupport::writeFile(pathOf("X.KVR"), Old);
+    QVERIFY(testsupport::writeFile(pathOf("X.KVR"), Old));
     QStringList seen;
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     QVERIFY(files::replaceFile(pathOf("X.KVR"), [&](std::ostream &out) {
@@ -243,7 +243,7 @@ void tst_WindowsFiles::refuses()
     QFETCH(files::WriteFailure, reason);
 
     if (obstacle == "read-only") {
-        testsupport::writeFile(pathOf(name), Old);
+        QVERIFY(testsupport::writeFile(pathOf(name), Old));
         QVERIFY(::SetFileAttributesW(nativeOf(name).c_str(), FILE_ATTRIBUTE_READONLY));
     } else if (obstacle == "folder") {
         QVERIFY(QDir(mDir->path()).mkdir(name));
@@ -286,7 +286,7 @@ void tst_WindowsFiles::waitsForProgramHoldingFile()
     QFETCH(int, holdMs);
     QFETCH(bool, replaced);
 
-    testsupport::writeFile(pathOf("DATEN.DAT"), Old);
+    QVERIFY(testsupport::writeFile(pathOf("DATEN.DAT"), Old));
     QProcess holder;
     holder.start(QCoreApplication::applicationDirPath() + "/holdfile.exe",
                  {QDir::toNativeSeparators(pathOf("DATEN.DAT")), QString::number(holdMs)});
@@ -318,7 +318,7 @@ void tst_WindowsFiles::fullDisk()
     QTemporaryDir dir(drive + "/full-XXXXXX");
     QVERIFY(dir.isValid());
     const QString name = dir.filePath("DATEN.DAT");
-    testsupport::writeFile(name, Old);
+    QVERIFY(testsupport::writeFile(name, Old));
 
     const QByteArray large(256 * 1024, '7');
     QCOMPARE(files::replaceFile(name, std::string_view(large.constData(), large.size())).failure(),
@@ -335,8 +335,8 @@ void tst_WindowsFiles::removesLeftovers()
     // One that a killed save left, and one that another copy is writing: it holds it open.
     const QString left = ".zizoravir-0badcafe.tmp";
     const QString held = ".zizoravir-00000001.tmp";
-    testsupport::writeFile(pathOf(left), New);
-    testsupport::writeFile(pathOf(held), New);
+    QVERIFY(testsupport::writeFile(pathOf(left), New));
+    QVERIFY(testsupport::writeFile(pathOf(held), New));
     QProcess holder;
     holder.start(QCoreApplication::applicationDirPath() + "/holdfile.exe",
                  {QDir::toNativeSeparators(pathOf(held)), "3000"});
@@ -378,7 +378,7 @@ void tst_WindowsFiles::reads()
     const QByteArray bytes = QByteArray(150000, '7') + "\r\n";
     HANDLE held = INVALID_HANDLE_VALUE;
     if (situation == "file" || situation == "held")
-        testsupport::writeFile(pathOf(name), bytes);
+        QVERIFY(testsupport::writeFile(pathOf(name), bytes));
     if (situation == "folder")
         QVERIFY(QDir(mDir->path()).mkdir(name));
     if (situation == "held") {

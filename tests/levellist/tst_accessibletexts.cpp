@@ -103,7 +103,7 @@ void tst_AccessibleTexts::init()
     mFolder = std::make_unique<CurrentFolder>();
     QVERIFY(mFolder->isValid());
     for (const char *name : {"A.KVR", "B.KVR", "C.KVR"})
-        writeFile(name, "4\r\r\n");
+        QVERIFY(writeFile(name, "4\r\r\n"));
 }
 
 void tst_AccessibleTexts::cleanup()
@@ -242,7 +242,7 @@ void tst_AccessibleTexts::settingsListReadAsOneText()
     QFETCH(QString, list);
 
     if (!file.isEmpty())
-        writeFile("DATEN.DAT", file);
+        QVERIFY(writeFile("DATEN.DAT", file));
     ScriptedPrompter prompter;
     QWidget editor;
     levellist::SettingsWindow window(prompter);
@@ -277,7 +277,7 @@ void tst_AccessibleTexts::rereadListIsAnnounced()
 {
     if (!noEvents().isEmpty())
         QSKIP(qPrintable(noEvents()));
-    writeFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r");
+    QVERIFY(writeFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r"));
     ScriptedPrompter prompter;
     levellist::SettingsWindow window(prompter);
     window.show();
@@ -285,7 +285,7 @@ void tst_AccessibleTexts::rereadListIsAnnounced()
     QCOMPARE(gHeard.announcements, QStringList());
 
     // "Aktualisieren" keeps the focus and says that the list was read afresh.
-    writeFile("DATEN.DAT", "NoName\rA.KVR\rB.KVR\rENDE\r");
+    QVERIFY(writeFile("DATEN.DAT", "NoName\rA.KVR\rB.KVR\rENDE\r"));
     window.findChild<QPushButton *>("Command2")->click();
     const QString list = QStringLiteral("Die Liste wurde neu gelesen.");
     QCOMPARE(gHeard.announcements, QStringList {list});

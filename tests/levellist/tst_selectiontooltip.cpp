@@ -5,6 +5,7 @@
 #include "gridtesting.h"
 #include "obstacles.h"
 #include "scriptedprompter.h"
+#include "selectionfixture.h"
 #include "testfiles.h"
 #include "watchdog.h"
 #ifdef Q_OS_LINUX
@@ -27,27 +28,7 @@ using namespace testsupport;
 
 namespace {
 
-/** A selection window alone, showing the current folder's level files. */
-struct Selection
-{
-    ScriptedPrompter prompter;
-    levellist::SelectionWindow window {prompter};
-
-    bool show()
-    {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
-    QListWidget *files() const { return window.findChild<QListWidget *>("File1"); }
-
-    QListWidgetItem *entry(const QString &name) const
-    {
-        const QList<QListWidgetItem *> found = files()->findItems(name, Qt::MatchExactly);
-        return found.size() == 1 ? found.front() : nullptr;
-    }
-};
+using Selection = SelectionFixture;
 
 /** The picture a tooltip shows, when it is just one embedded PNG picture. */
 std::optional<QImage> pictureIn(const QString &toolTip)
@@ -63,16 +44,18 @@ std::optional<QImage> pictureIn(const QString &toolTip)
     return picture;
 }
 
-/** Fails the running test unless `picture` shows the level `walls` cell by cell. */
-void checkPicture(const QImage &picture, const std::vector<int> &walls)
+/** What keeps `picture` from showing the level `walls` cell by cell; empty when nothing does. */
+QString pictureMismatch(const QImage &picture, const std::vector<int> &walls)
 {
-    const model::LevelGrid grid = gridWith(walls);
-    QVERIFY(picture.width() == picture.height());
+    const QString size = QString("%1 × %2 pixels").arg(picture.width()).arg(picture.height());
+    if (picture.width() != picture.height())
+        return "not square: " + size;
     const int cellSize = picture::cellSizeFor(picture.width());
-    QVERIFY(cellSize >= picture::SmallestCellSize);
-    QCOMPARE(picture.width(), picture::fieldSide(cellSize));
-    const QString wrong = firstWrongCell(picture, cellSize, grid);
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    if (cellSize < picture::SmallestCellSize)
+        return QString("cells of %1 pixels: ").arg(cellSize) + size;
+    if (picture.width() != picture::fieldSide(cellSize))
+        return QString("no field of cells of %1 pixels: ").arg(cellSize) + size;
+    return firstWrongCell(picture, cellSize, gridWith(walls));
 }
 
 } // namespace
@@ -135,15 +118,16 @@ void tst_SelectionToolTip::pictureOfTheLevel()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::vector<int>, walls);
-    writeFile("LEVEL.KVR", bytes);
-    writeFile("OTHER.KVR", "5\r\r\n");
+    QVERIFY(writeFile("LEVEL.KVR", bytes));
+    QVERIFY(writeFile("OTHER.KVR", "5\r\r\n"));
     Selection selection;
     QVERIFY(selection.show());
     QListWidgetItem *entry = selection.entry("LEVEL.KVR");
     QVERIFY(entry);
     const std::optional<QImage> picture = pictureIn(entry->toolTip());
     QVERIFY2(picture, qPrintable(entry->toolTip().left(80)));
-    checkPicture(*picture, walls);
+    const QString wrong = pictureMismatch(*picture, walls);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // At the field's own size, as the editor shows the level.
     QCOMPARE(picture->size(), QSize(161, 161));
 }
@@ -156,8 +140,8 @@ void tst_SelectionToolTip::namesStayPlainText()
 #else
     const QString markup = "<B>FETT.KVR";
 #endif
-    writeFile(markup, "4\r\r\n");
-    writeFile("A.KVR", "4\r\r\n");
+    QVERIFY(writeFile(markup, "4\r\r\n"));
+    QVERIFY(writeFile("A.KVR", "4\r\r\n"));
     Selection selection;
     QVERIFY(selection.show());
     QCOMPARE(selection.files()->count(), 2);
@@ -172,13 +156,14 @@ void tst_SelectionToolTip::namesStayPlainText()
 
 void tst_SelectionToolTip::readWhenAsked()
 {
-    writeFile("LEVEL.KVR", "4\r\r\n");
+    QVERIFY(writeFile("LEVEL.KVR", "4\r\r\n"));
     Selection selection;
     QVERIFY(selection.show());
-    writeFile("LEVEL.KVR", "5\r6\r\r\n");
+    QVERIFY(writeFile("LEVEL.KVR", "5\r6\r\r\n"));
     const std::optional<QImage> picture = pictureIn(selection.entry("LEVEL.KVR")->toolTip());
     QVERIFY(picture);
-    checkPicture(*picture, {5, 6});
+    const QString wrong = pictureMismatch(*picture, {5, 6});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_SelectionToolTip::noPicture_data()
@@ -200,7 +185,7 @@ void tst_SelectionToolTip::noPicture_data()
 void tst_SelectionToolTip::noPicture()
 {
     QFETCH(QString, becomes);
-    writeFile("LEVEL.KVR", "4\r\r\n");
+    QVERIFY(writeFile("LEVEL.KVR", "4\r\r\n"));
     Selection selection;
     QVERIFY(selection.show());
     QListWidgetItem *entry = selection.entry("LEVEL.KVR");
@@ -214,7 +199,7 @@ void tst_SelectionToolTip::noPicture()
     } else if (becomes == "pipe") {
         QVERIFY(makeObstacle("fifo", "LEVEL.KVR"));
     } else if (becomes == "huge") {
-        writeFile("LEVEL.KVR", "4\r");
+        QVERIFY(writeFile("LEVEL.KVR", "4\r"));
         QVERIFY(QFile::resize("LEVEL.KVR", qint64(1) << 30));
     }
 #ifdef Q_OS_LINUX
@@ -226,7 +211,7 @@ void tst_SelectionToolTip::noPicture()
             QSKIP(qPrintable(*reason));
         QVERIFY(QFile::link(KernelMessages, "LEVEL.KVR"));
     } else if (becomes == "leased") {
-        writeFile("LEVEL.KVR", "4\r\r\n");
+        QVERIFY(writeFile("LEVEL.KVR", "4\r\r\n"));
         lease.emplace("LEVEL.KVR");
         if (!lease->held())
             QSKIP(CannotLease);
@@ -249,8 +234,8 @@ void tst_SelectionToolTip::shownWhenThePointerRests_data()
 void tst_SelectionToolTip::shownWhenThePointerRests()
 {
     QFETCH(bool, thenPipe);
-    writeFile("LEVEL.KVR", "4\r77\r\r\n");
-    writeFile("PIPE.KVR", "4\r\r\n");
+    QVERIFY(writeFile("LEVEL.KVR", "4\r77\r\r\n"));
+    QVERIFY(writeFile("PIPE.KVR", "4\r\r\n"));
     Selection selection;
     QVERIFY(selection.show());
     QWidget *viewport = selection.files()->viewport();
@@ -260,7 +245,8 @@ void tst_SelectionToolTip::shownWhenThePointerRests()
     QTRY_VERIFY(QToolTip::isVisible());
     const std::optional<QImage> picture = pictureIn(QToolTip::text());
     QVERIFY(picture);
-    checkPicture(*picture, {4, 77});
+    const QString wrong = pictureMismatch(*picture, {4, 77});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
     if (!thenPipe)
@@ -271,10 +257,16 @@ void tst_SelectionToolTip::shownWhenThePointerRests()
     QVERIFY(makeObstacle("fifo", "PIPE.KVR"));
     const QRect pipePlace = selection.files()->visualItemRect(selection.entry("PIPE.KVR"));
     const Watchdog watchdog("the tooltip of a pipe", std::chrono::seconds(5));
+    // The tip shown before is gone, label and all, so that any text now would be a new tip's.
+    QTRY_VERIFY(QToolTip::text().isEmpty());
     QHelpEvent restOnPipe(QEvent::ToolTip, pipePlace.center(),
                           viewport->mapToGlobal(pipePlace.center()));
     QApplication::sendEvent(viewport, &restOnPipe);
-    QTest::qWait(100);
+    // A tip gets its text as the rest is handled, and any fading in is queued from there: once
+    // the queued events have run, a tip on its way would show by its text if not yet on screen.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(QToolTip::text().isEmpty());
     QVERIFY(!QToolTip::isVisible());
 }
 

@@ -38,7 +38,7 @@ void tst_SelectionWindow::init()
     mFolder = std::make_unique<CurrentFolder>();
     QVERIFY(mFolder->isValid());
     for (const char *name : {"A.KVR", "B.KVR", "C.KVR"})
-        writeFile(name, "4\r\r\n");
+        QVERIFY(writeFile(name, "4\r\r\n"));
 }
 
 void tst_SelectionWindow::cleanup()
@@ -133,7 +133,7 @@ void tst_SelectionWindow::keysPressFocusedButton()
     QFETCH(int, key);
     QFETCH(int, modifiers);
 
-    writeFile("DATEN.DAT", Factory);
+    QVERIFY(writeFile("DATEN.DAT", Factory));
     Selection selection;
     QVERIFY(selection.show());
     QVERIFY(selection.pick("B.KVR"));
@@ -194,7 +194,7 @@ void tst_SelectionWindow::listsLevelFiles()
     const QStringList names = {"RAUM1.KVR", "raum2.kvr", "Mixed.Kvr", "notes.txt", "a,b.KVR",
                                " lead.KVR", "Łódź.KVR",  "Ä.KVR",     MarkupName};
     for (const QString &name : names)
-        writeFile(name, "\r\n");
+        QVERIFY(writeFile(name, "\r\n"));
     QVERIFY(QDir().mkdir("DIR.KVR"));
 
     Selection selection;
@@ -212,7 +212,7 @@ void tst_SelectionWindow::listReadAfreshAtEachVisit()
     QCOMPARE(selection.listed(), QStringList({"A.KVR", "B.KVR", "C.KVR"}));
     selection.button("Command2")->click();
 
-    writeFile("NEU.KVR", "\r\n");
+    QVERIFY(writeFile("NEU.KVR", "\r\n"));
     QVERIFY(QFile::remove("B.KVR"));
     QVERIFY(selection.show());
     QCOMPARE(selection.listed(), QStringList({"A.KVR", "C.KVR", "NEU.KVR"}));
@@ -228,8 +228,8 @@ void tst_SelectionWindow::listKeepsFolderOfFirstVisit()
     QVERIFY(QDir().mkdir("other"));
     EnteredFolder other("other");
     QVERIFY(other.isValid());
-    writeFile("OTHER.KVR", "\r\n");
-    writeFile("DATEN.DAT", Factory);
+    QVERIFY(writeFile("OTHER.KVR", "\r\n"));
+    QVERIFY(writeFile("DATEN.DAT", Factory));
     QVERIFY(selection.show());
     QCOMPARE(selection.listed(), QStringList({"A.KVR", "B.KVR", "C.KVR"}));
     QVERIFY(selection.pick("C.KVR"));
@@ -307,7 +307,7 @@ void tst_SelectionWindow::waysOut()
 {
     QFETCH(QString, way);
 
-    writeFile("DATEN.DAT", Factory);
+    QVERIFY(writeFile("DATEN.DAT", Factory));
     Selection selection;
     QVERIFY(selection.show());
     QVERIFY(selection.pick("A.KVR"));
@@ -346,7 +346,7 @@ void tst_SelectionWindow::finishWithNothingPicked()
 {
     QFETCH(bool, exists);
     if (exists)
-        writeFile("DATEN.DAT", Factory);
+        QVERIFY(writeFile("DATEN.DAT", Factory));
 
     Selection selection;
     QVERIFY(selection.show());
@@ -386,9 +386,9 @@ void tst_SelectionWindow::finishRewrites()
     QFETCH(QString, shown);
     QFETCH(QByteArray, after);
 
-    writeFile("DATEN.DAT", before);
-    writeFile("Ä€.KVR", "\r\n");
-    writeFile(MarkupName, "\r\n");
+    QVERIFY(writeFile("DATEN.DAT", before));
+    QVERIFY(writeFile("Ä€.KVR", "\r\n"));
+    QVERIFY(writeFile(MarkupName, "\r\n"));
     Selection selection;
     QVERIFY(selection.show());
     for (const QString &name : picks)
@@ -407,7 +407,7 @@ void tst_SelectionWindow::finishRewrites()
 
 void tst_SelectionWindow::nineteenthPickSaves()
 {
-    writeFile("DATEN.DAT", Factory);
+    QVERIFY(writeFile("DATEN.DAT", Factory));
     Selection selection;
     QVERIFY(selection.show());
     for (int i = 1; i <= 18; ++i)
@@ -428,7 +428,7 @@ void tst_SelectionWindow::nineteenthPickSaves()
 void tst_SelectionWindow::failedAutomaticSaveKeepsCounting()
 {
     const QByteArray broken = "NoName\rA.KVR\r"; // no "ENDE"
-    writeFile("DATEN.DAT", broken);
+    QVERIFY(writeFile("DATEN.DAT", broken));
     Selection selection;
     QVERIFY(selection.show());
     selection.prompter.answer({false});
@@ -447,7 +447,7 @@ void tst_SelectionWindow::failedAutomaticSaveKeepsCounting()
     QCOMPARE(selection.picked()->text(), QString("A.KVR\n").repeated(19) + "B.KVR\nC.KVR\n");
 
     // Once the file is sound again, "Fertig" saves all 21 names.
-    writeFile("DATEN.DAT", Factory);
+    QVERIFY(writeFile("DATEN.DAT", Factory));
     selection.button("Command1")->click();
     QCOMPARE(selection.prompter.prompts, QList<Prompt>({RecreateQuestion, Saved}));
     QCOMPARE(contentsOf("DATEN.DAT"),
@@ -477,7 +477,7 @@ void tst_SelectionWindow::recreate()
     QFETCH(bool, yes);
 
     if (exists)
-        writeFile("DATEN.DAT", before);
+        QVERIFY(writeFile("DATEN.DAT", before));
     Selection selection;
     QVERIFY(selection.show());
     QVERIFY(selection.pick("B.KVR"));

@@ -2,6 +2,7 @@
 
 #include "selectionwindow.h"
 #include "scriptedprompter.h"
+#include "selectionfixture.h"
 #include "testfiles.h"
 
 #include <QByteArray>
@@ -30,72 +31,12 @@ inline QByteArray recreated(const QByteArray &names)
     return "NoName\r" + names + "ENDE" + QByteArray("\r---LEER---0").repeated(10) + "\r\r\n";
 }
 
-enum class PickBy { DoubleClick, Return, KeypadEnter };
+using testsupport::doubleClick;
+using testsupport::PickBy;
 
-/**
- * A double click as the window system delivers it: press, release, double click, release.
- * QTest::mouseDClick alone sends only the third, which a list takes as a first press.
- */
-inline void doubleClick(QWidget *widget, QPoint at)
+/** The selection window alone, as the tests here start it. */
+struct Selection : testsupport::SelectionFixture
 {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
-
-/** A selection window alone; a plain window stands in for the settings window. */
-struct Selection
-{
-    testsupport::ScriptedPrompter prompter;
-    QWidget settings;
-    levellist::SelectionWindow window {prompter};
-
-    Selection()
-    {
-        QObject::connect(&window, &levellist::SelectionWindow::settingsRequested, &window,
-                         [this] { settings.show(); });
-    }
-
-    bool show()
-    {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
-    QListWidget *files() const { return window.findChild<QListWidget *>("File1"); }
-    QLabel *picked() const { return window.findChild<QLabel *>("Label1"); }
-    QLabel *hint() const { return window.findChild<QLabel *>("Label2"); }
-    QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(name); }
-
-    QStringList listed() const
-    {
-        QStringList names;
-        for (int row = 0; row < files()->count(); ++row)
-            names << files()->item(row)->text();
-        return names;
-    }
-
-    /** Picks a listed file as a user would: a double click, or a click and a key. */
-    bool pick(const QString &name, PickBy by = PickBy::DoubleClick)
-    {
-        const QList<QListWidgetItem *> found = files()->findItems(name, Qt::MatchExactly);
-        if (found.size() != 1)
-            return false;
-        files()->scrollToItem(found.first());
-        const QPoint centre = files()->visualItemRect(found.first()).center();
-        if (by == PickBy::DoubleClick) {
-            doubleClick(files()->viewport(), centre);
-        } else {
-            QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, centre);
-            if (by == PickBy::Return)
-                QTest::keyClick(files(), Qt::Key_Return);
-            else
-                QTest::keyClick(files(), Qt::Key_Enter, Qt::KeypadModifier);
-        }
-        return true;
-    }
-
     /** Whether the window is back at its start: nothing picked, first hint, hidden. */
     bool isReset() const
     {

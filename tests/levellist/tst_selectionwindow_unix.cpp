@@ -16,8 +16,8 @@ void tst_SelectionWindow::failedRewriteKeepsOldFile()
         QSKIP(CannotMountDisk);
     EnteredFolder onDisk("disk");
     QVERIFY(onDisk.isValid());
-    writeFile("DATEN.DAT", Factory);
-    writeFile("A.KVR", "\r\n");
+    QVERIFY(writeFile("DATEN.DAT", Factory));
+    QVERIFY(writeFile("A.KVR", "\r\n"));
     QVERIFY(disk.fill());
 
     Selection selection;

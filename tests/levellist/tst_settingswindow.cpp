@@ -1,5 +1,6 @@
 #include "selectionwindow.h"
 #include "settingswindow.h"
+#include "activewindow.h"
 #include "buttonkeys.h"
 #include "messages.h"
 #include "obstacles.h"
@@ -38,12 +39,7 @@ struct Settings
                          [this] { editor.show(); });
     }
 
-    bool show()
-    {
-        window.show();
-        window.activateWindow();
-        return QTest::qWaitForWindowActive(&window);
-    }
+    bool show() { return showActive(window); }
 
     QLabel *list() const { return window.findChild<QLabel *>("Label1"); }
     QPushButton *button(const char *name) const { return window.findChild<QPushButton *>(name); }
@@ -195,12 +191,12 @@ void tst_SettingsWindow::keysPressFocusedButton()
     QFETCH(int, key);
     QFETCH(int, modifiers);
 
-    writeFile("DATEN.DAT", Factory);
+    QVERIFY(writeFile("DATEN.DAT", Factory));
     Settings settings;
     QVERIFY(settings.show());
     settings.button(qPrintable(button))->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), settings.button(qPrintable(button)));
-    writeFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r");
+    QVERIFY(writeFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r"));
     settings.prompter.answer({false});
 
     // Through the window, as the keyboard's keys come.
@@ -245,7 +241,7 @@ void tst_SettingsWindow::listShown()
     if (situation == "folder")
         QVERIFY(makeObstacle(situation, "DATEN.DAT"));
     else if (situation == "file")
-        writeFile("DATEN.DAT", file);
+        QVERIFY(writeFile("DATEN.DAT", file));
 
     Settings settings;
     QVERIFY(settings.show());
@@ -256,13 +252,13 @@ void tst_SettingsWindow::listShown()
 
 void tst_SettingsWindow::listReadOnceThenOnRequest()
 {
-    writeFile("DATEN.DAT", Factory);
+    QVERIFY(writeFile("DATEN.DAT", Factory));
     Settings settings;
     QVERIFY(settings.show());
     QCOMPARE(settings.list()->text(), factoryList());
 
     // Showing the window again does not reread the file.
-    writeFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r");
+    QVERIFY(writeFile("DATEN.DAT", "NoName\rA.KVR\rENDE\r"));
     settings.button("Command3")->click();
     QVERIFY(settings.show());
     QCOMPARE(settings.list()->text(), factoryList());
@@ -304,7 +300,7 @@ void tst_SettingsWindow::reset()
     QFETCH(QByteArray, after);
 
     if (situation == "file")
-        writeFile("DATEN.DAT", "Spieler\rA.KVR\rENDE\rx\r\n");
+        QVERIFY(writeFile("DATEN.DAT", "Spieler\rA.KVR\rENDE\rx\r\n"));
     if (situation == "folder")
         QVERIFY(makeObstacle(situation, "DATEN.DAT"));
     Settings settings;
@@ -341,7 +337,7 @@ void tst_SettingsWindow::backToEditor()
 {
     QFETCH(bool, closeBox);
 
-    writeFile("DATEN.DAT", Factory);
+    QVERIFY(writeFile("DATEN.DAT", Factory));
     Settings settings;
     QVERIFY(settings.show());
     if (closeBox)

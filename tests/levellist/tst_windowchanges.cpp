@@ -200,8 +200,7 @@ struct Desktop
     {
         if ((windowManager && !manager.start()) || !folder.isValid())
             return false;
-        writeFile("DATEN.DAT", Factory);
-        return true;
+        return writeFile("DATEN.DAT", Factory);
     }
 };
 
@@ -233,8 +232,8 @@ void tst_WindowChanges::oneWindowAtATime()
 {
     CurrentFolder folder;
     QVERIFY(folder.isValid());
-    writeFile("DATEN.DAT", Factory);
-    writeFile("RAUM.KVR", "4\r\r\n");
+    QVERIFY(writeFile("DATEN.DAT", Factory));
+    QVERIFY(writeFile("RAUM.KVR", "4\r\r\n"));
 
     Program program;
     program.editor.show();

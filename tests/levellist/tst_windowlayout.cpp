@@ -216,12 +216,12 @@ struct LevelFolder
             return false;
         QByteArray list = "NoName\r\n";
         for (const QString &name : levelNames()) {
-            writeFile(name, "4\r\r\n");
+            if (!writeFile(name, "4\r\r\n"))
+                return false;
             if (name != "IRRGANG4.KVR")
                 list += name.toLatin1() + "\r\n";
         }
-        writeFile("DATEN.DAT", list + "ENDE\r\n");
-        return true;
+        return writeFile("DATEN.DAT", list + "ENDE\r\n");
     }
 };
 
@@ -504,6 +504,8 @@ void tst_WindowLayout::windowsOnTheScreen()
     QTRY_VERIFY2(editor.frameGeometry().bottom() <= editor.screen()->availableGeometry().bottom(),
                  qPrintable(where));
     checkOnScreen(&editor, QPoint(220, 179), where);
+    if (QTest::currentTestFailed())
+        return;
 
     editor.findChild<QAction *>("einstell")->trigger();
     QWidget *settings = program.settingsWindow();
@@ -513,6 +515,8 @@ void tst_WindowLayout::windowsOnTheScreen()
                          || settings->frameGeometry().bottom() <= area.bottom(),
                  qPrintable(where));
     checkOnScreen(settings, QPoint(137, 128), where);
+    if (QTest::currentTestFailed())
+        return;
 
     // Shown again after "Abbrechen", and again after that.
     for (int visit = 1; visit <= 2; ++visit) {
@@ -523,6 +527,8 @@ void tst_WindowLayout::windowsOnTheScreen()
                              || selection->frameGeometry().bottom() <= area.bottom(),
                      qPrintable(where));
         checkOnScreen(selection, QPoint(191, 140), where + QString(", visit %1").arg(visit));
+        if (QTest::currentTestFailed())
+            return;
         selection->findChild<QPushButton *>("Command2")->click();
         QVERIFY(waitUntilPlaced(settings, windowManager));
     }

@@ -282,13 +282,25 @@ install() {
     (cd "$run_dir" && exec env PATH="$session_path" QT_QPA_PLATFORM=offscreen "${command[@]}") \
         >"$log" 2>&1 &
     pid=$!
-    sleep 1
-    if ! kill -0 "$pid" 2>/dev/null; then
-        local status=0
-        wait "$pid" || status=$?
-        cat "$log" >&2
-        fail "the installed program ended within a second, exit status $status"
-    fi
+    # Started and running is waiting for events: asleep in poll(), as its event loop waits. A
+    # program that ends first, or does not get there within half a minute, failed to start.
+    local tries=0
+    until grep -q '^poll\|^do_sys_poll\|^do_epoll_wait\|^ep_poll' "/proc/$pid/wchan" 2>/dev/null \
+        && kill -0 "$pid" 2>/dev/null; do
+        if ! kill -0 "$pid" 2>/dev/null || [ "$tries" -ge 3000 ]; then
+            local status=timeout
+            if kill "$pid" 2>/dev/null; then
+                wait "$pid" || true
+            else
+                status=0
+                wait "$pid" || status=$?
+            fi
+            cat "$log" >&2
+            fail "the installed program did not get to wait for events, exit status $status"
+        fi
+        tries=$((tries + 1))
+        sleep 0.01
+    done
     kill "$pid"
     wait "$pid" || true
     echo "the installed program started and ran"

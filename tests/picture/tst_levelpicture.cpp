@@ -137,7 +137,7 @@ void tst_LevelPicture::readLevel()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString name = folder.filePath("X.KVR");
-    writeFile(name, bytes);
+    QVERIFY(writeFile(name, bytes));
     const std::optional<model::LevelGrid> grid = picture::readLevelForPicture(name);
     QVERIFY(grid);
     QCOMPARE(wallsOf(*grid), walls);
@@ -166,9 +166,9 @@ void tst_LevelPicture::unreadable()
     else if (kind == "pipe")
         QVERIFY(testsupport::makeObstacle("fifo", name));
     else if (kind == "bound")
-        writeFile(name, QByteArray(int(files::MaxPictureFileSize), ' '));
+        QVERIFY(writeFile(name, QByteArray(int(files::MaxPictureFileSize), ' ')));
     else if (kind == "huge") {
-        writeFile(name, "4\r");
+        QVERIFY(writeFile(name, "4\r"));
         QVERIFY(QFile::resize(name, qint64(1) << 30));
     }
 

@@ -26,13 +26,18 @@ inline const QByteArray Factory = "NoName\r\n"
                                   "---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n---LEER---0\r\n"
                                   "---LEER---0\r\n---LEER---0\r\n";
 
-/** Makes `bytes` the whole contents of the file; a failure fails the running test. */
-inline void writeFile(const std::filesystem::path &path, const QByteArray &bytes)
+/**
+ * Makes `bytes` the whole contents of the file; false, with a warning naming the file, if it
+ * cannot. The caller checks: QVERIFY(writeFile(...)).
+ */
+[[nodiscard]] inline bool writeFile(const std::filesystem::path &path, const QByteArray &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.constData(), bytes.size());
     out.close();
-    QVERIFY2(out.good(), qPrintable(QString::fromStdU16String(path.u16string())));
+    if (!out.good())
+        qWarning("cannot write %s", qPrintable(QString::fromStdU16String(path.u16string())));
+    return out.good();
 }
 
 /** The name as the system's file functions take it, whatever its characters. */
@@ -41,15 +46,15 @@ inline std::filesystem::path pathOf(const QString &name)
     return std::filesystem::path(name.toStdU16String());
 }
 
-inline void writeFile(const QString &name, const QByteArray &bytes)
+[[nodiscard]] inline bool writeFile(const QString &name, const QByteArray &bytes)
 {
-    writeFile(pathOf(name), bytes);
+    return writeFile(pathOf(name), bytes);
 }
 
 /** `name` in UTF-8, as the tests' sources write it. */
-inline void writeFile(const char *name, const QByteArray &bytes)
+[[nodiscard]] inline bool writeFile(const char *name, const QByteArray &bytes)
 {
-    writeFile(pathOf(QString::fromUtf8(name)), bytes);
+    return writeFile(pathOf(QString::fromUtf8(name)), bytes);
 }
 
 /** The file's bytes; empty when it cannot be read. */

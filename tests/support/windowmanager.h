@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,13 +31,29 @@ inline bool waitUntilPlaced(QWidget *window, bool framed)
 {
     if (!QTest::qWaitForWindowExposed(window))
         return false;
-    if (framed
-        && !QTest::qWaitFor([window] { return !window->windowHandle()->frameMargins().isNull(); }))
+    if (!framed)
+        return true;
+    if (!QTest::qWaitFor([window] { return !window->windowHandle()->frameMargins().isNull(); }))
         return false;
-    // A window manager may still move a window it has just framed.
-    if (framed)
-        QTest::qWait(100);
-    return true;
+    // A window manager may still move a window it has just framed, and the program may move it
+    // once it is on the screen. The window manager does what it is asked in turn, and the X
+    // server reports in turn: once a window shown after this one is framed too, all it did to
+    // this one has been reported, and Qt, which reads the reports in turn, has taken it in. The
+    // probe takes no focus and is shown without activation, so it changes no window's state.
+    QWidget probe;
+    probe.setWindowTitle(QStringLiteral("probe"));
+    probe.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    probe.setAttribute(Qt::WA_ShowWithoutActivating);
+    probe.setGeometry(0, 0, 1, 1);
+    probe.show();
+    if (!QTest::qWaitForWindowExposed(&probe)
+        || !QTest::qWaitFor([&probe] { return !probe.windowHandle()->frameMargins().isNull(); }))
+        return false;
+    // A widget takes in its window's frame only when it learns of a move or a resize, and one
+    // framed where it stood learns of none: it is told once more where it is.
+    QMoveEvent stillThere(window->windowHandle()->position(), window->windowHandle()->position());
+    QCoreApplication::sendEvent(window->windowHandle(), &stillThere);
+    return window->frameGeometry() != window->geometry();
 }
 
 /**

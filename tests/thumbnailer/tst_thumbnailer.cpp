@@ -82,15 +82,15 @@ void tst_Thumbnailer::drawsTheLevel()
     QVERIFY(folder.isValid());
     if (level == "empty") {
         level = folder.filePath("LEER.KVR");
-        writeFile(level, "\r\n");
+        QVERIFY(writeFile(level, "\r\n"));
     } else if (level == "full") {
         model::LevelGrid full;
         full.FillAll();
         level = folder.filePath("VOLL.KVR");
-        writeFile(level, QByteArray::fromStdString(model::WriteLevel(full)));
+        QVERIFY(writeFile(level, QByteArray::fromStdString(model::WriteLevel(full))));
     } else if (level == "start") {
         level = folder.filePath("START.KVR");
-        writeFile(level, "1\r2\r3\r4\r\r\n");
+        QVERIFY(writeFile(level, "1\r2\r3\r4\r\r\n"));
     }
     const QString output = folder.filePath("thumbnail.png");
 
@@ -157,10 +157,10 @@ void tst_Thumbnailer::fails()
     else if (kind == "pipe")
         QVERIFY(makeObstacle("fifo", input));
     else if (kind == "huge") {
-        writeFile(input, "4\r");
+        QVERIFY(writeFile(input, "4\r"));
         QVERIFY(QFile::resize(input, qint64(1) << 30));
     } else if (kind == "level")
-        writeFile(input, "4\r\r\n");
+        QVERIFY(writeFile(input, "4\r\r\n"));
     for (QString &argument : arguments) {
         if (argument == "IN")
             argument = input;

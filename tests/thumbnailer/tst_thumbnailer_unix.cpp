@@ -209,7 +209,7 @@ void tst_Thumbnailer::refusesOutput()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString input = folder.filePath("X.KVR");
-    testsupport::writeFile(input, "4\r\r\n");
+    QVERIFY(testsupport::writeFile(input, "4\r\r\n"));
     QString output = folder.filePath("bild.png");
     int reader = -1;
     if (situation == "/dev/null") {
@@ -273,7 +273,7 @@ void tst_Thumbnailer::neverWaits()
             QSKIP(qPrintable(*reason));
         QVERIFY(QFile::link(testsupport::KernelMessages, input));
     } else if (situation == "leased") {
-        testsupport::writeFile(input, "4\r\r\n");
+        QVERIFY(testsupport::writeFile(input, "4\r\r\n"));
         lease.emplace(input);
         if (!lease->held())
             QSKIP(testsupport::CannotLease);
@@ -300,7 +300,7 @@ void tst_Thumbnailer::writesWithoutSyncing()
     const QString input = folder.filePath("X.KVR");
     const QString output = folder.filePath("bild.png");
     const QString trace = folder.filePath("trace");
-    testsupport::writeFile(input, "4\r\r\n");
+    QVERIFY(testsupport::writeFile(input, "4\r\r\n"));
 
     QProcess traced;
     // LeakSanitizer cannot check a traced process and fails it at its end.
