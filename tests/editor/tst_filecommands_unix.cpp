@@ -113,17 +113,10 @@ void tst_FileCommands::loadNeverWaits()
 
     const QString name = at("RAUM.KVR");
     std::optional<testsupport::HeldLease> lease;
-    if (situation == "endless") {
-        QVERIFY(QFile::link(testsupport::EndlessFile, name));
-    } else if (situation == "kernel messages") {
-        if (const std::optional<QString> reason = testsupport::cannotWaitOnKernelMessages())
-            QSKIP(qPrintable(*reason));
-        QVERIFY(QFile::link(testsupport::KernelMessages, name));
-    } else if (situation == "leased") {
-        QVERIFY(testsupport::writeFile(name, SavedLevel));
-        lease.emplace(name);
-        if (!lease->held())
-            QSKIP(testsupport::CannotLease);
+    QString skip;
+    if (!testsupport::makeWaitingFile(situation, name, SavedLevel, lease, skip)) {
+        QVERIFY2(!skip.isEmpty(), qPrintable(situation));
+        QSKIP(qPrintable(skip));
     }
     Commands c;
     c.grid = testsupport::gridWith({10});

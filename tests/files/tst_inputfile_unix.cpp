@@ -84,17 +84,10 @@ void tst_InputFile::neverWaits()
     QVERIFY(dir.isValid());
     const QString name = dir.path() + "/X.KVR";
     std::optional<testsupport::HeldLease> lease;
-    if (situation == "endless") {
-        QVERIFY(QFile::link(testsupport::EndlessFile, name));
-    } else if (situation == "kernel messages") {
-        if (const std::optional<QString> reason = testsupport::cannotWaitOnKernelMessages())
-            QSKIP(qPrintable(*reason));
-        QVERIFY(QFile::link(testsupport::KernelMessages, name));
-    } else if (situation == "leased") {
-        QVERIFY(testsupport::writeFile(name, "4\r\r\n"));
-        lease.emplace(name);
-        if (!lease->held())
-            QSKIP(testsupport::CannotLease);
+    QString skip;
+    if (!testsupport::makeWaitingFile(situation, name, "4\r\r\n", lease, skip)) {
+        QVERIFY2(!skip.isEmpty(), qPrintable(situation));
+        QSKIP(qPrintable(skip));
     }
 
     const testsupport::Watchdog watchdog("reading " + situation.toStdString(),

@@ -82,4 +82,35 @@ private:
 inline const char *const CannotLease =
         "this file system or process takes no leases (/proc/sys/fs/leases-enable)";
 
+/**
+ * Puts a file that must not be read to its end or waited on at `name`: for "endless" a link to
+ * EndlessFile, for "kernel messages" a link to KernelMessages, for "leased" a file holding
+ * `bytes` whose open would wait for the lease that `lease` then holds. False when it could not be
+ * made; `skip` then says why if this process may not make it here (the caller skips), and is
+ * empty if something failed that should not have.
+ */
+inline bool makeWaitingFile(const QString &situation, const QString &name, const QByteArray &bytes,
+                            std::optional<HeldLease> &lease, QString &skip)
+{
+    skip.clear();
+    if (situation == "endless")
+        return QFile::link(EndlessFile, name);
+    if (situation == "kernel messages") {
+        if (const std::optional<QString> reason = cannotWaitOnKernelMessages()) {
+            skip = *reason;
+            return false;
+        }
+        return QFile::link(KernelMessages, name);
+    }
+    QFile file(name);
+    if (situation != "leased" || !file.open(QIODevice::WriteOnly)
+        || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    lease.emplace(name);
+    if (!lease->held())
+        skip = QString::fromLatin1(CannotLease);
+    return lease->held();
+}
+
 } // namespace testsupport

@@ -266,17 +266,10 @@ void tst_Thumbnailer::neverWaits()
     const QString input = folder.filePath("X.KVR");
     const QString output = folder.filePath("bild.png");
     std::optional<testsupport::HeldLease> lease;
-    if (situation == "endless") {
-        QVERIFY(QFile::link(testsupport::EndlessFile, input));
-    } else if (situation == "kernel messages") {
-        if (const std::optional<QString> reason = testsupport::cannotWaitOnKernelMessages())
-            QSKIP(qPrintable(*reason));
-        QVERIFY(QFile::link(testsupport::KernelMessages, input));
-    } else if (situation == "leased") {
-        QVERIFY(testsupport::writeFile(input, "4\r\r\n"));
-        lease.emplace(input);
-        if (!lease->held())
-            QSKIP(testsupport::CannotLease);
+    QString skip;
+    if (!testsupport::makeWaitingFile(situation, input, "4\r\r\n", lease, skip)) {
+        QVERIFY2(!skip.isEmpty(), qPrintable(situation));
+        QSKIP(qPrintable(skip));
     }
 
     QElapsedTimer timer;
