@@ -13,13 +13,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # lintian checks the package and its manual pages; clang and its runtime build the fuzz
 # targets; xfsprogs makes the file system a power cut is tried on; shared-mime-info checks the
 # level files' type; strace shows that the thumbnailer syncs nothing; dbus-x11 (dbus-launch,
-# which starts a bus where none runs) and x11-utils let the start without a session bus be tried.
+# which starts a bus where none runs) and x11-utils let the start without a session bus be tried;
+# libx11-dev and libxdamage-dev build the benchmarks.
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth clang-format desktop-file-utils appstream \
     dpkg-dev file lintian clang libclang-rt-14-dev xfsprogs openbox shared-mime-info dbus-daemon \
-    at-spi2-core strace dbus-x11 x11-utils
+    at-spi2-core strace dbus-x11 x11-utils libx11-dev libxdamage-dev
 
 echo "== The test suite"
-configure_and_build -DZIZORAVIR_WERROR=ON
+# The benchmarks are built too, not run (bench/run.sh runs them), so that they keep compiling.
+configure_and_build -DZIZORAVIR_WERROR=ON -DZIZORAVIR_BENCH=ON
 ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error --parallel "$JOBS" "$@"
 [ $# -gt 0 ] && exit 0
 
