@@ -161,10 +161,6 @@ void EditorWindow::RedrawGrid()
 void EditorWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The window takes the keyboard when it is shown, so that its shortcuts work at once; a
-    // window manager would give it, but without one the keys would reach no window.
-    if (!event->spontaneous())
-        activateWindow();
     // The timer runs once, after the first showing: from then on Esc in Text1 asks to quit.
     if (!mShownBefore) {
         mShownBefore = true;

@@ -49,7 +49,8 @@ void keepOnScreen(QWidget *window);
 
 /**
  * Shows a window that was hidden and makes it the active one, inside the screen: before it is
- * shown with the frame it is expected to get, and again once its real frame is known.
+ * shown with the frame it is expected to get, and again once its real frame is known. Active, it
+ * has the keyboard at once, also where no window manager would give it.
  */
 void showWindow(QWidget *window);
 

@@ -1,6 +1,7 @@
 #include "editorwindow.h"
 #include "prompter.h"
 #include "watchdog.h"
+#include "windowparts.h"
 #include "xtestkeyboard.h"
 
 #include <QApplication>
@@ -170,7 +171,7 @@ void tst_WindowFocus::shortcutsWorkAtOnce()
     DialogCloser closer(*mKeyboard);
 
     // Shown as the program shows it; nothing clicks into it.
-    window.show();
+    ui::showWindow(&window);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QStringList seen;
