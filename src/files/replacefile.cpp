@@ -2,12 +2,19 @@
 
 #include "replacement_p.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <array>
 #include <streambuf>
 
 namespace files {
 
 namespace {
+
+constexpr QLatin1String TemporaryPrefix(".zizoravir-");
+constexpr QLatin1String TemporarySuffix(".tmp");
+constexpr qsizetype TemporaryDigits = 8;
 
 /** Hands what is streamed to the replacement in large pieces and notes the first failure. */
 class ReplacementBuffer : public std::streambuf
@@ -72,6 +79,25 @@ WriteResult failed(const detail::Replacement &file)
 }
 
 } // namespace
+
+QString detail::newTemporaryName()
+{
+    return TemporaryPrefix
+            + QString::number(QRandomGenerator::global()->generate(), 16)
+                      .rightJustified(TemporaryDigits, u'0')
+            + TemporarySuffix;
+}
+
+bool detail::isTemporaryName(QStringView name)
+{
+    if (name.size() != TemporaryPrefix.size() + TemporaryDigits + TemporarySuffix.size()
+        || !name.startsWith(TemporaryPrefix) || !name.endsWith(TemporarySuffix))
+        return false;
+    const QStringView digits = name.mid(TemporaryPrefix.size(), TemporaryDigits);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
+}
 
 WriteResult replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write)
 {

@@ -17,6 +17,15 @@ namespace files::detail {
  *
  * Each platform has its own half (replacement_unix.cpp, replacement_win.cpp).
  */
+/**
+ * A new name for a temporary file beside a target: ".zizoravir-", eight lower-case hexadecimal
+ * digits and ".tmp", of the same short length whatever the target's name.
+ */
+QString newTemporaryName();
+
+/** Whether `name` is a name newTemporaryName() gives, and so one of the program's own files. */
+bool isTemporaryName(QStringView name);
+
 class Replacement
 {
 public:

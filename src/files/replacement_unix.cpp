@@ -1,13 +1,11 @@
 #include "replacement_p.h"
 
 #include <QFile>
-#include <QRandomGenerator>
+#include <QString>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,11 +22,6 @@ namespace {
 
 // As many links as the system itself follows for one name.
 constexpr int MostLinks = 40;
-
-// The temporary files' names: the prefix, eight lower-case hexadecimal digits, the suffix.
-constexpr std::string_view TemporaryPrefix = ".zizoravir-";
-constexpr std::string_view TemporarySuffix = ".tmp";
-constexpr std::size_t TemporaryDigits = 8;
 
 constexpr const char *AccessListAttribute = "system.posix_acl_access";
 
@@ -185,24 +178,10 @@ std::optional<Place> locate(const std::string &path, WriteFailure &failure)
     return place;
 }
 
-bool isTemporaryName(std::string_view name)
+/** A temporary file's name as the system takes it; the name is plain ASCII. */
+std::string newNativeTemporaryName()
 {
-    if (name.size() != TemporaryPrefix.size() + TemporaryDigits + TemporarySuffix.size()
-        || name.substr(0, TemporaryPrefix.size()) != TemporaryPrefix
-        || name.substr(name.size() - TemporarySuffix.size()) != TemporarySuffix)
-        return false;
-    for (const char c : name.substr(TemporaryPrefix.size(), TemporaryDigits)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
-
-std::string newTemporaryName()
-{
-    char digits[TemporaryDigits + 1];
-    std::snprintf(digits, sizeof digits, "%08x", unsigned(QRandomGenerator::global()->generate()));
-    return std::string(TemporaryPrefix) + digits + std::string(TemporarySuffix);
+    return newTemporaryName().toStdString();
 }
 
 /**
@@ -221,7 +200,8 @@ void removeLeftovers(int folder)
         return;
     }
     while (const dirent *entry = ::readdir(entries)) {
-        if (!isTemporaryName(entry->d_name))
+        // Latin-1 takes each byte for one character, so only the very bytes of such a name match.
+        if (!isTemporaryName(QString::fromLatin1(entry->d_name)))
             continue;
         const Descriptor file(::openat(folder, entry->d_name,
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -371,7 +351,7 @@ bool Replacement::Private::open()
 bool Replacement::Private::openNamed(mode_t mode)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = newTemporaryName();
+        std::string name = newNativeTemporaryName();
         Descriptor made(::openat(target.folder.get(), name.c_str(),
                                  O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!made.valid()) {
@@ -455,7 +435,7 @@ bool Replacement::Private::name()
         return true;
     const std::string self = "/proc/self/fd/" + std::to_string(file.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = newTemporaryName();
+        std::string name = newNativeTemporaryName();
         if (::linkat(AT_FDCWD, self.c_str(), target.folder.get(), name.c_str(), AT_SYMLINK_FOLLOW)
             == 0) {
             temporary = std::move(name);

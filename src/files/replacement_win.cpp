@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
@@ -21,13 +20,10 @@ std::wstring nativeName(const QString &name)
     return QDir::toNativeSeparators(name).toStdWString();
 }
 
-/** A name in `folder` that nothing has, of the same short length whatever the target's name. */
+/** A new temporary file's name in `folder`. */
 std::wstring temporaryNameIn(const QString &folder)
 {
-    return nativeName(
-            folder + QStringLiteral("/.zizoravir-")
-            + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, u'0')
-            + QStringLiteral(".tmp"));
+    return nativeName(folder + QLatin1Char('/') + newTemporaryName());
 }
 
 // The longest name of one folder entry, in UTF-16 units.
@@ -70,21 +66,6 @@ WriteFailure failureOf(DWORD error)
     }
 }
 
-/** Whether `name` is one of the temporary files' names: eight hexadecimal digits between. */
-bool isTemporaryName(const std::wstring &name)
-{
-    const std::wstring prefix = L".zizoravir-";
-    const std::wstring suffix = L".tmp";
-    if (name.size() != prefix.size() + 8 + suffix.size() || name.compare(0, prefix.size(), prefix)
-        || name.compare(name.size() - suffix.size(), suffix.size(), suffix))
-        return false;
-    for (std::size_t i = prefix.size(); i < prefix.size() + 8; ++i) {
-        if (!((name[i] >= L'0' && name[i] <= L'9') || (name[i] >= L'a' && name[i] <= L'f')))
-            return false;
-    }
-    return true;
-}
-
 /**
  * Removes the temporary files that a writer killed before it finished left in `folder`. One that
  * another copy of the program is writing is open without sharing, so the system keeps it.
@@ -99,7 +80,7 @@ void removeLeftovers(const QString &folder)
         return;
     do {
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-            || !isTemporaryName(found.cFileName))
+            || !isTemporaryName(QString::fromWCharArray(found.cFileName)))
             continue;
         ::DeleteFileW(
                 nativeName(folder + QLatin1Char('/') + QString::fromWCharArray(found.cFileName))
