@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -226,8 +227,18 @@ int useDialogUntilEnded()
             return;
         dialog->setProperty("seen", true);
         if (++dialogs == 1) {
+            // The name is typed into the name box, as a user does. selectFile() would leave the
+            // box as it is once it has the keyboard focus, which the dialog gives it when its
+            // window becomes active: on a busy machine that comes before this look, the box
+            // stays empty, and accepting then only enters the folder.
             dialog->setDirectory(QDir::current().filePath("Ordner"));
-            dialog->selectFile("NEU.KVR");
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                std::puts("no name box");
+                std::fflush(stdout);
+                return;
+            }
+            name->setText(QStringLiteral("NEU.KVR"));
             static_cast<QDialog *>(dialog)->accept();
         } else {
             std::puts(DialogOpen);
