@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 
 namespace files {
@@ -25,11 +26,25 @@ bool isWindowsDeviceName(QStringView path)
         if (name.compare(device, Qt::CaseInsensitive) == 0)
             return true;
     }
-    // COM1 to COM9 and LPT1 to LPT9 (COM0 and LPT0 are no devices).
-    return name.size() == 4
-            && (name.left(3).compare(u"COM", Qt::CaseInsensitive) == 0
-                || name.left(3).compare(u"LPT", Qt::CaseInsensitive) == 0)
-            && name[3] >= u'1' && name[3] <= u'9';
+    // COM1 to COM9 and LPT1 to LPT9 (COM0 and LPT0 are no devices), and with the superscript
+    // digits of Windows-1252, COM¹ to COM³ and LPT¹ to LPT³.
+    if (name.size() != 4
+        || (name.left(3).compare(u"COM", Qt::CaseInsensitive) != 0
+            && name.left(3).compare(u"LPT", Qt::CaseInsensitive) != 0))
+        return false;
+    const QChar digit = name[3];
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2'
+            || digit == u'\u00B3';
+}
+
+bool namesFileStream(QStringView path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    QStringView name = path.mid(slash + 1);
+    // "C:A.KVR" is a name relative to the current folder of drive C.
+    if (slash < 0 && name.size() >= 2 && name[1] == u':')
+        name = name.mid(2);
+    return name.contains(u':');
 }
 
 } // namespace files

@@ -1,8 +1,8 @@
 #include "inputfile_p.h"
 
 #include "devicenames.h"
+#include "windowsnames_p.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -32,14 +32,18 @@ State stateOfError(DWORD error)
 } // namespace
 
 /*
- * A device keeps its name in every folder and with any extension, so such a name is refused
- * before anything is opened; what was opened must be a file on a disk, not a pipe or a console.
+ * A device keeps its name in every folder and with any extension, and a stream is part of
+ * another file, so such names are refused before anything is opened; what was opened must be a
+ * file on a disk, not a pipe or a console. The name is the system's long form, so no limit of
+ * MAX_PATH applies.
  */
 State openRegular(const QString &name, QFile &file)
 {
-    if (name.isEmpty() || isWindowsDeviceName(name))
+    if (name.isEmpty() || isWindowsDeviceName(name) || namesFileStream(name))
         return State::NotAFile;
-    const std::wstring native = QDir::toNativeSeparators(name).toStdWString();
+    const std::wstring native = systemName(name);
+    if (native.empty() || namesFileStream(QString::fromStdWString(native)))
+        return State::NotAFile;
     const DWORD attributes = ::GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return stateOfError(::GetLastError());

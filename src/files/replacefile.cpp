@@ -99,6 +99,11 @@ bool detail::isTemporaryName(QStringView name)
     });
 }
 
+QString detail::temporaryNamePattern()
+{
+    return TemporaryPrefix + u'*' + TemporarySuffix;
+}
+
 WriteResult replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write)
 {
     detail::Replacement file(name);

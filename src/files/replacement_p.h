@@ -26,6 +26,9 @@ QString newTemporaryName();
 /** Whether `name` is a name newTemporaryName() gives, and so one of the program's own files. */
 bool isTemporaryName(QStringView name);
 
+/** A wildcard pattern that matches every name newTemporaryName() gives, and a few more. */
+QString temporaryNamePattern();
+
 class Replacement
 {
 public:

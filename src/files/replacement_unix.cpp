@@ -80,6 +80,19 @@ WriteFailure failureOf(int error)
         return WriteFailure::InUse;
     case EIO:
         return WriteFailure::DeviceError;
+    case ENOMEDIUM:
+    case ENODEV:
+        return WriteFailure::NotReady;
+    case ESTALE:
+    case ENOTCONN:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ETIMEDOUT:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+        return WriteFailure::NetworkError;
     default:
         return WriteFailure::Unknown;
     }

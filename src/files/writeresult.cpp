@@ -16,6 +16,10 @@ QString reasonText(WriteFailure failure)
         return QStringLiteral("Der Datenträger ist schreibgeschützt.");
     case WriteFailure::NoFolder:
         return QStringLiteral("Der Ordner existiert nicht.");
+    case WriteFailure::Vanished:
+        return QStringLiteral("Die Datei wurde inzwischen entfernt oder umbenannt.");
+    case WriteFailure::Appeared:
+        return QStringLiteral("Inzwischen liegt dort eine andere Datei.");
     case WriteFailure::Folder:
         return QStringLiteral("Dort liegt ein Ordner.");
     case WriteFailure::NotAFile:
@@ -34,6 +38,10 @@ QString reasonText(WriteFailure failure)
         return QStringLiteral("Die Zugriffsrechte der alten Datei ließen sich nicht übernehmen.");
     case WriteFailure::DeviceError:
         return QStringLiteral("Der Datenträger meldet einen Fehler.");
+    case WriteFailure::NotReady:
+        return QStringLiteral("Der Datenträger ist nicht bereit oder nicht mehr angeschlossen.");
+    case WriteFailure::NetworkError:
+        return QStringLiteral("Die Netzwerkverbindung ist gestört.");
     case WriteFailure::NotLasting:
         return QStringLiteral("Die Datei ist geschrieben, aber noch nicht sicher auf dem "
                               "Datenträger.");

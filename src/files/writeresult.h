@@ -11,6 +11,8 @@ enum class WriteFailure {
     ReadOnlyFile,  // the file itself may not be written
     ReadOnlyDisk,  // the disk or its mount is read-only
     NoFolder,      // the folder that is to hold the file is not there
+    Vanished,      // the file went while it was being replaced
+    Appeared,      // another file took the name while a new one was being written
     Folder,        // a folder has the file's name
     NotAFile,      // a device, a pipe or a socket has the file's name
     NameTooLong,   // the name, or the path to it, is longer than the system allows
@@ -20,6 +22,8 @@ enum class WriteFailure {
     InUse,         // another program holds the file and does not let it go
     RightsNotKept, // the old file's access list could not be given to the new one
     DeviceError,   // the disk reported an error
+    NotReady,      // the drive is not ready, or no longer there
+    NetworkError,  // the network share went away, or the network failed
     NotLasting,    // the new file is in place, but might not survive a power cut
     SourceFailed,  // what was to be written could not be produced (its source was unreadable)
     Unknown,
