@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QScreen>
@@ -84,6 +85,9 @@ protected:
         if (!event->spontaneous())
             widenForColumns();
         QFileDialog::showEvent(event);
+        // The name box starts with "*.KVR", selected, so that a typed name replaces it.
+        if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->selectAll();
     }
 
 private:
@@ -145,6 +149,9 @@ void setUpLevelQuestion(QFileDialog &dialog, QFileDialog::AcceptMode mode, const
     dialog.setDefaultSuffix(QString());
     dialog.setNameFilter(LevelFilter);
     dialog.setDirectory(folder);
+    // The name box holds the pattern until the user types a name; a pattern that comes back is
+    // the program's to refuse.
+    dialog.selectFile(LevelPattern);
 
     const bool saving = mode == QFileDialog::AcceptSave;
     dialog.setWindowTitle(saving ? QStringLiteral("Speichern unter") : QStringLiteral("Öffnen"));

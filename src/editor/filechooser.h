@@ -16,6 +16,9 @@ namespace editor {
  */
 inline const QString LevelFilter = QStringLiteral("Räume für Kavro 1.00 (*.KVR)");
 
+/** What the name box holds when a dialog opens. */
+inline const QString LevelPattern = QStringLiteral("*.KVR");
+
 /**
  * Asks the user for the name of a level file. The file commands check every name that comes
  * back themselves; tests answer from a script.
@@ -59,8 +62,8 @@ private:
 /**
  * Builds Qt's own file dialog, which DialogFileChooser shows: only the program asks
  * questions (no overwrite question, a name that does not exist comes back), no suffix is added, one
- * filter, nothing pre-filled, German labels, tooltips, column titles, sizes and dates whatever the
- * system's language, and columns wide enough for their titles and a level's entry.
+ * filter, "*.KVR" in the name box, German labels, tooltips, column titles, sizes and dates whatever
+ * the system's language, and columns wide enough for their titles and a level's entry.
  */
 std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                               const QString &folder);

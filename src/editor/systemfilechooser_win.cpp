@@ -90,6 +90,9 @@ Outcome showSystemDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QS
     dialog->SetOkButtonLabel(
             wide(saving ? QStringLiteral("Speichern") : QStringLiteral("Öffnen")).c_str());
     dialog->SetFileNameLabel(L"Dateiname:");
+    // The name box starts with the pattern, as the program sets the dialog's file name before it
+    // opens; Windows takes a pattern confirmed there as a filter.
+    dialog->SetFileName(wide(LevelPattern).c_str());
     ComRef<IFileDialog2> dialog2;
     if (SUCCEEDED(dialog->QueryInterface(IID_IFileDialog2, dialog2.putVoid())))
         dialog2->SetCancelButtonLabel(L"Abbrechen");

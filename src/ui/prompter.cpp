@@ -3,13 +3,19 @@
 #include "windowparts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
 #include <algorithm>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace ui {
 
@@ -36,18 +42,44 @@ private:
     Prompter &mPrompter;
 };
 
-/** A box that stands centred over its parent's window, with or without a window manager. */
+/**
+ * A box that stands centred over its parent's window, with or without a window manager. One that
+ * requires an answer takes neither Esc nor its close box, which is greyed on Windows, as the
+ * system's own Yes/No box does: only its buttons answer.
+ */
 class CentredMessageBox : public QMessageBox
 {
 public:
     using QMessageBox::QMessageBox;
 
+    void requireAnswer() { mAnswerRequired = true; }
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (mAnswerRequired && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (mAnswerRequired) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
     void showEvent(QShowEvent *event) override
     {
         // QMessageBox fixes its size here, and QDialog moves the frame to where it guesses the
         // box would be centred: without a window manager 10 and 40 pixels off.
         QMessageBox::showEvent(event);
+        if (mAnswerRequired)
+            disableCloseBox();
         if (event->spontaneous() || !parentWidget())
             return;
         const QWidget *window = parentWidget()->window();
@@ -63,6 +95,18 @@ protected:
         // The box is not on the screen yet; setGeometry places its client area, not its frame.
         setGeometry(place);
     }
+
+private:
+    void disableCloseBox()
+    {
+#ifdef Q_OS_WIN
+        // QMessageBox enables the close item of the system menu for a box with a No button.
+        if (const HMENU menu = ::GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE))
+            ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+#endif
+    }
+
+    bool mAnswerRequired = false;
 };
 
 } // namespace
@@ -103,6 +147,10 @@ std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &ti
     if (buttons.testFlag(QMessageBox::Yes)) {
         box->setDefaultButton(QMessageBox::Yes);
         box->setEscapeButton(QMessageBox::No);
+#ifdef Q_OS_WIN
+        // Windows' own Yes/No box has no way out but its two buttons.
+        box->requireAnswer();
+#endif
     } else {
         box->setDefaultButton(QMessageBox::Ok);
         box->setEscapeButton(QMessageBox::Ok);

@@ -307,15 +307,16 @@ void tst_FileChooser::shownDialogIsGerman()
         for (QAbstractButton *button : buttons->buttons())
             seen << button->text();
         seen << dialog.findChild<QLineEdit *>("fileNameEdit")->text();
+        seen << dialog.findChild<QLineEdit *>("fileNameEdit")->selectedText();
         seen << dialog.findChild<QComboBox *>("fileTypeCombo")->currentText();
     })});
     editor::DialogFileChooser chooser;
     QCOMPARE(saving ? chooser.askSaveName() : chooser.askOpenName(), std::nullopt);
     QVERIFY(user.allStepsDone());
-    // Nothing is filled in: the user types a name or cancels.
+    // The name box holds the pattern, selected: the user types a name over it or cancels.
     QCOMPARE(seen,
-             QStringList({title, "Suchen in:", "Dateiname:", "Dateityp:", accept, "Abbrechen", "",
-                          "Räume für Kavro 1.00"}));
+             QStringList({title, "Suchen in:", "Dateiname:", "Dateityp:", accept, "Abbrechen",
+                          "*.KVR", "*.KVR", "Räume für Kavro 1.00"}));
 }
 
 void tst_FileChooser::returnsTypedNames_data()

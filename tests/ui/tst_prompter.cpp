@@ -144,7 +144,12 @@ void tst_Prompter::answers_data()
     QTest::newRow("click Ja") << "yes" << true;
     QTest::newRow("click Nein") << "no" << false;
     QTest::newRow("Return takes the default") << "return" << true;
+#ifdef Q_OS_WIN
+    // As Windows' own Yes/No box: Esc and the close box do nothing, the buttons answer.
+    QTest::newRow("Esc and closing are no answer") << "escape" << true;
+#else
     QTest::newRow("Esc says no") << "escape" << false;
+#endif
 }
 
 void tst_Prompter::answers()
@@ -153,6 +158,10 @@ void tst_Prompter::answers()
     QFETCH(bool, expected);
 
     QString seenTitle;
+#ifdef Q_OS_WIN
+    bool escapeLeftBox = false;
+    bool closeLeftBox = false;
+#endif
     whenBoxOpens([&](QMessageBox *box) {
         seenTitle = box->windowTitle();
         if (how == "yes")
@@ -163,11 +172,25 @@ void tst_Prompter::answers()
             QTest::keyClick(box, Qt::Key_Return);
         else
             QTest::keyClick(box, Qt::Key_Escape);
+#ifdef Q_OS_WIN
+        if (how == "escape") {
+            escapeLeftBox = box->isVisible();
+            box->close();
+            closeLeftBox = box->isVisible();
+            box->button(QMessageBox::Yes)->click();
+        }
+#endif
     });
     ui::MessageBoxPrompter prompter;
     QCOMPARE(prompter.askYesNo("Ende", "Wollen sie wirklich schon dieses Programm beenden?"),
              expected);
     QCOMPARE(seenTitle, QString("Ende"));
+#ifdef Q_OS_WIN
+    if (how == "escape") {
+        QVERIFY(escapeLeftBox);
+        QVERIFY(closeLeftBox);
+    }
+#endif
 }
 
 void tst_Prompter::informShowsOneOkButton()

@@ -177,8 +177,11 @@ def save_level(editor, name):
     dialog = command(editor, "s", SAVE_TITLE)
     log("save dialog", screen.geometry(dialog))
     target = os.path.join(editor.game, name)
-    # The name field has the focus once the dialog is shown: give it a moment to take it.
+    # The name field has the focus once the dialog is shown: give it a moment to take it. It
+    # holds "*.KVR", which the typed name replaces.
     time.sleep(0.5)
+    screen.key("End")
+    screen.key("Home", ("Shift_L",))
     screen.type(winetest.windows_path(target))
     screen.key("Return")
     try:
