@@ -9,9 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include <cstdio>
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,6 +28,8 @@ namespace {
 constexpr int MostLinks = 40;
 
 constexpr const char *AccessListAttribute = "system.posix_acl_access";
+// A program file's capabilities, which any write of the file drops, as it drops setuid.
+constexpr const char *CapabilitiesAttribute = "security.capability";
 
 /** A descriptor that closes itself. */
 class Descriptor
@@ -237,6 +243,27 @@ bool canNameUnnamedFiles()
     return can;
 }
 
+/** Whether `error` says that the file system has no such thing at all (FUSE: ENOSYS). */
+bool cannotStore(int error)
+{
+    return error == ENOTSUP || error == ENOSYS;
+}
+
+/** Whether the file may have the attribute: true unless the system says it has none. */
+bool mayHaveAttribute(int fd, const char *name)
+{
+    return ::fgetxattr(fd, name, nullptr, 0) >= 0 || (errno != ENODATA && !cannotStore(errno));
+}
+
+/** Whether the folder takes new names but lets none go (chattr +a or +i). */
+bool keepsEveryName(int folder)
+{
+    const Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    return readable.valid() && ::ioctl(readable.get(), FS_IOC_GETFLAGS, &flags) == 0
+            && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
 /** An attribute's value, or nothing, with errno set, when it cannot be read. */
 std::optional<std::string> attributeValue(int fd, const char *name)
 {
@@ -262,7 +289,8 @@ std::optional<std::vector<std::string>> attributeNames(int fd)
     for (;;) {
         const ssize_t size = ::flistxattr(fd, nullptr, 0);
         if (size < 0)
-            return errno == ENOTSUP ? std::make_optional<std::vector<std::string>>() : std::nullopt;
+            return cannotStore(errno) ? std::make_optional<std::vector<std::string>>()
+                                      : std::nullopt;
         list.assign(std::size_t(size), '\0');
         const ssize_t got = ::flistxattr(fd, list.data(), list.size());
         if (got >= 0) {
@@ -291,6 +319,8 @@ struct Replacement::Private
     Descriptor file;
     // Empty while the new file has no name: the system removes it if the writer dies.
     std::string temporary;
+    // Whether the new file was made without a name (O_TMPFILE).
+    bool unnamed = false;
     bool committed = false;
     WriteFailure failure = WriteFailure::None;
 
@@ -345,19 +375,40 @@ bool Replacement::Private::inspect()
     return true;
 }
 
+/**
+ * Locks a new temporary file, so that another copy's clean-up leaves it; true when it is locked,
+ * or when the file system has no locks (NFS without a lock manager: ENOLCK), where no clean-up
+ * can lock it either. False, with errno EWOULDBLOCK, when another copy locked it first.
+ */
+bool lockNew(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
 bool Replacement::Private::open()
 {
     // The new contents are the writer's alone while they are written; a new file gets what the
     // system gives any new file there (the umask, the folder's default access list).
     const mode_t mode = target.exists ? 0600 : 0666;
+    // A folder that lets no name go (chattr +a or +i) would keep the temporary name, or the old
+    // file under it, for good; only an unnamed new file can be given a name there in one step.
+    const bool keepsNames = keepsEveryName(target.folder.get());
+    if (keepsNames && target.exists)
+        return fail(WriteFailure::AccessDenied);
     if (canNameUnnamedFiles()) {
         file = Descriptor(::openat(target.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
-        if (file.valid())
-            return ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 || failWithErrno();
+        if (file.valid()) {
+            unnamed = true;
+            // Nobody else can reach a file without a name: a lock that fails costs nothing.
+            (void)lockNew(file.get());
+            return true;
+        }
         // Some file systems have no unnamed files: the file then has a name from the start.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
             return failWithErrno();
     }
+    if (keepsNames)
+        return fail(WriteFailure::AccessDenied);
     return openNamed(mode);
 }
 
@@ -375,8 +426,7 @@ bool Replacement::Private::openNamed(mode_t mode)
         // Locked at once; should another writer's clean-up have taken it in the moment
         // between, it is gone or no longer this file, and another name is tried.
         struct stat status = {}, named = {};
-        const bool locked = ::flock(made.get(), LOCK_EX | LOCK_NB) == 0
-                && ::fstat(made.get(), &status) == 0
+        const bool locked = lockNew(made.get()) && ::fstat(made.get(), &status) == 0
                 && ::fstatat(target.folder.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
                 && sameFile(status, named);
         if (!locked)
@@ -388,24 +438,43 @@ bool Replacement::Private::openNamed(mode_t mode)
     return fail(WriteFailure::Unknown);
 }
 
-/** Gives the new file the old one's owner, group, permission bits and attributes. */
+/**
+ * Gives the new file the old one's owner, group, permission bits and attributes. A change the
+ * file system refuses or cannot store (FAT, exFAT and NTFS give every file what the mount says)
+ * is no failure where the new file has what was wanted already.
+ */
 bool Replacement::Private::takeOver()
 {
     if (!target.exists)
         return true;
     const struct stat &status = target.status;
-    // Root may give the file to anybody; a user may give it any group they belong to. Where
-    // that is not allowed the file stays the writer's, as any new file would.
-    if (::geteuid() == 0)
+    struct stat made = {};
+    if (::fstat(file.get(), &made) != 0)
+        return failWithErrno();
+    // Root may give the file to anybody; a user may give it any group they belong to (a new
+    // file in a setgid folder has the folder's group). Where that is not allowed the file stays
+    // the writer's, as any new file would.
+    if (::geteuid() == 0 && (made.st_uid != status.st_uid || made.st_gid != status.st_gid))
         (void)::fchown(file.get(), status.st_uid, status.st_gid);
-    else if (status.st_gid != ::getegid())
+    else if (::geteuid() != 0 && made.st_gid != status.st_gid)
         (void)::fchown(file.get(), uid_t(-1), status.st_gid);
     // An access list the folder handed down is not the old file's.
     if (::fremovexattr(file.get(), AccessListAttribute) != 0 && errno != ENODATA
-        && errno != ENOTSUP)
-        return failWithErrno();
-    if (::fchmod(file.get(), status.st_mode & 0777) != 0)
-        return failWithErrno();
+        && !cannotStore(errno)) {
+        const int error = errno;
+        if (mayHaveAttribute(file.get(), AccessListAttribute)) {
+            errno = error;
+            return failWithErrno();
+        }
+    }
+    const mode_t mode = status.st_mode & 0777;
+    if (::fchmod(file.get(), mode) != 0) {
+        const int error = errno;
+        if (::fstat(file.get(), &made) != 0 || (made.st_mode & 07777) != mode) {
+            errno = error;
+            return failWithErrno();
+        }
+    }
     return copyAttributes();
 }
 
@@ -425,11 +494,13 @@ bool Replacement::Private::copyAttributes()
             hasAccessList = true;
             continue;
         }
+        if (name == CapabilitiesAttribute)
+            continue;
         const std::optional<std::string> value = attributeValue(old.get(), name.c_str());
         if (!value)
             continue; // gone meanwhile, or not ours to read
         if (::fsetxattr(file.get(), name.c_str(), value->data(), value->size(), 0) != 0
-            && errno != EPERM && errno != EACCES && errno != ENOTSUP)
+            && errno != EPERM && errno != EACCES && !cannotStore(errno))
             return failWithErrno();
     }
     if (!hasAccessList)
@@ -460,19 +531,75 @@ bool Replacement::Private::name()
     return fail(WriteFailure::Unknown);
 }
 
+/**
+ * Puts the new file at the target's name. A new file never replaces one that appeared there
+ * meanwhile; an unnamed one gets the name itself, in one step. An old file is swapped with the
+ * new one, so that only what was checked is replaced: had a pipe, a device, a socket or a link
+ * taken its name meanwhile, it is swapped back and stays. Where the file system swaps no names,
+ * the name is checked once more just before the rename.
+ */
 bool Replacement::Private::putInPlace()
 {
-    if (::renameat(target.folder.get(), temporary.c_str(), target.folder.get(), target.name.c_str())
-        != 0)
+    const int folder = target.folder.get();
+    const char *name = target.name.c_str();
+    if (!target.exists) {
+        const int placed = unnamed && temporary.empty()
+                ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(file.get())).c_str(),
+                           folder, name, AT_SYMLINK_FOLLOW)
+                : ::renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE);
+        if (placed != 0 && (errno == EINVAL || errno == ENOSYS) && !temporary.empty()) {
+            // No such rename here (FUSE, NFS): the name is taken only if it is still free.
+            struct stat there = {};
+            if (::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0)
+                return fail(WriteFailure::Appeared);
+            if (::renameat(folder, temporary.c_str(), folder, name) != 0)
+                return failWithErrno();
+        } else if (placed != 0) {
+            return errno == EEXIST ? fail(WriteFailure::Appeared) : failWithErrno();
+        }
+        temporary.clear();
+        committed = true;
+        return true;
+    }
+    if (!this->name())
+        return false;
+    if (::renameat2(folder, temporary.c_str(), folder, name, RENAME_EXCHANGE) == 0) {
+        struct stat swapped = {};
+        // What was there is now under the temporary name.
+        if (::fstatat(folder, temporary.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0
+            && !S_ISREG(swapped.st_mode)) {
+            ::renameat2(folder, temporary.c_str(), folder, name, RENAME_EXCHANGE);
+            return fail(WriteFailure::NotAFile);
+        }
+        committed = true;
+        ::unlinkat(folder, temporary.c_str(), 0);
+        temporary.clear();
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
         return failWithErrno();
+    struct stat there = {};
+    if (::fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) != 0)
+        return failWithErrno();
+    if (!S_ISREG(there.st_mode))
+        return fail(WriteFailure::NotAFile);
+    if (::renameat(folder, temporary.c_str(), folder, name) != 0)
+        return failWithErrno();
+    temporary.clear();
     committed = true;
     return true;
 }
 
-/** Makes the rename last: until the folder is synced, a power cut may undo it. */
+/**
+ * Makes the rename last: until the folder is synced, a power cut may undo it. A folder that may
+ * be written but not read (a drop box) cannot be opened to be synced: then the whole file system
+ * the file lies on is synced, which takes the folder with it.
+ */
 bool Replacement::Private::syncFolder()
 {
     const Descriptor folder(::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid() && (errno == EACCES || errno == EPERM))
+        return ::syncfs(file.get()) == 0 || fail(WriteFailure::NotLasting);
     // Some file systems cannot sync a folder and need not: that is no failure.
     if (folder.valid() && (::fsync(folder.get()) == 0 || errno == EINVAL || errno == ENOTSUP))
         return true;
@@ -530,7 +657,7 @@ bool Replacement::commit()
         return false;
     if (::fsync(d->file.get()) != 0)
         return d->failWithErrno();
-    return d->name() && d->putInPlace() && d->syncFolder();
+    return d->putInPlace() && d->syncFolder();
 }
 
 WriteFailure Replacement::failure() const

@@ -1,5 +1,5 @@
-// The test's own write, writev, fsync, linkat and renameat, which the writer linked into it
-// calls instead of the C library's: each counts itself and then hands the call on to the next
+// The test's own write, writev, fsync, linkat, renameat and renameat2, which the writer linked into
+// it calls instead of the C library's: each counts itself and then hands the call on to the next
 // definition (the C library's, or a sanitizer's), or kills the process at the chosen one. No system
 // header is included here, so that their declarations cannot clash with these definitions.
 #include "killatcall.h"
@@ -65,4 +65,13 @@ extern "C" int renameat(int fromFolder, const char *from, int toFolder, const ch
     count();
     static const auto system = next<int (*)(int, const char *, int, const char *)>("renameat");
     return system(fromFolder, from, toFolder, to);
+}
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to,
+                         unsigned int flags)
+{
+    count();
+    static const auto system =
+            next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
+    return system(fromFolder, from, toFolder, to, flags);
 }

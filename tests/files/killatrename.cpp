@@ -14,3 +14,9 @@ extern "C" int rename(const char *, const char *)
     std::raise(SIGKILL);
     return -1;
 }
+
+extern "C" int renameat2(int, const char *, int, const char *, unsigned int)
+{
+    std::raise(SIGKILL);
+    return -1;
+}

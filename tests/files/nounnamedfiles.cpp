@@ -1,5 +1,6 @@
 // Loaded with LD_PRELOAD, makes the system refuse unnamed temporary files (O_TMPFILE), as some
-// file systems do, so that the writer's other way, a named temporary file, is tested too.
+// file systems do, so that the writer's other way, a named temporary file, is tested too (and,
+// with nolocks.cpp, a file system without locks).
 #include <cerrno>
 #include <cstdarg>
 #include <dlfcn.h>

@@ -57,6 +57,16 @@ private slots:
     void keepsModeOwnerAndGroup();
     void userKeepsGroupTheyBelongTo_data();
     void userKeepsGroupTheyBelongTo();
+
+    // Disks that a Kavro player mounts, and folders and races that a save must survive.
+    void windowsDisks_data();
+    void windowsDisks();
+    void keepsGroupInSetgidFolder();
+    void dropsCapabilities();
+    void savesInDropBoxFolder();
+    void appendOnlyFolderLeavesNothing();
+    void replacesOnlyWhatWasChecked_data();
+    void replacesOnlyWhatWasChecked();
 #endif
 
 private:

@@ -13,14 +13,19 @@
 #include <QDirIterator>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include <cstdlib>
+
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -82,6 +87,145 @@ struct stat statusOf(const QString &name)
     if (::lstat(QFile::encodeName(name).constData(), &status) != 0)
         status.st_mode = 0;
     return status;
+}
+
+/** The tools' output goes to the test's own, so that a failed mount says why. */
+bool run(const QString &command)
+{
+    return std::system(QFile::encodeName(command).constData()) == 0;
+}
+
+/** `text` quoted for the shell. */
+QString quoted(QString text)
+{
+    return "'" + text.replace("'", "'\\''") + "'";
+}
+
+/**
+ * A disk image of a Windows file system, made and mounted in `folder`/mount while it lives, as a
+ * Kavro player's Windows partition or USB stick is: by a FUSE driver, or by the kernel's, and
+ * either for everybody (as root with umask=000, the usual way in /etc/fstab) or for one user (with
+ * the user's ids, as the desktop mounts it). Needs root; why it could not be mounted is in
+ * whyNot().
+ */
+class MountedImage
+{
+public:
+    MountedImage(const QString &folder, const QString &system, const QString &driver,
+                 const QString &mountedFor, bool savedByUser)
+        : mImage(folder + "/disk.img")
+        , mMount(folder + "/mount")
+    {
+        if (::geteuid() != 0) {
+            mWhyNot = "making and mounting a disk image needs root";
+            return;
+        }
+        struct Kind
+        {
+            QString maker;
+            QString fuse;   // how the FUSE driver mounts IMAGE (or DEVICE) on MOUNT with OPTIONS
+            QString kernel; // the kernel's driver
+            bool needsDevice;
+            bool takesIds;
+        };
+        const QMap<QString, Kind> kinds = {
+                {"ntfs",
+                 {"mkntfs -q -F -f", "ntfs-3g -o OPTIONS IMAGE MOUNT", "ntfs3", false, true}},
+                {"exfat",
+                 {"mkfs.exfat", "mount.exfat-fuse -o OPTIONS DEVICE MOUNT", "exfat", true, true}},
+                {"vfat", {"mkfs.vfat", "fusefat -o rw+ IMAGE MOUNT", "vfat", false, false}},
+        };
+        const Kind kind = kinds.value(system);
+        const QString maker = kind.maker.section(' ', 0, 0);
+        const QString fuse = kind.fuse.section(' ', 0, 0);
+        for (const QString &tool : {maker, fuse}) {
+            if (QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin", "/usr/bin"})
+                        .isEmpty()) {
+                mWhyNot = tool
+                        + " is not installed (Debian: ntfs-3g, exfatprogs, exfat-fuse, "
+                          "dosfstools, fusefat)";
+                return;
+            }
+        }
+        if (driver == "kernel") {
+            QFile systems("/proc/filesystems");
+            if (!systems.open(QIODevice::ReadOnly)
+                || !systems.readAll().split('\n').contains("\t" + kind.kernel.toLatin1())) {
+                mWhyNot = "the kernel here has no " + kind.kernel + " driver";
+                return;
+            }
+        } else if (!kind.takesIds && (mountedFor == "user" || savedByUser)) {
+            mWhyNot = fuse + " gives every file to root, for root alone";
+            return;
+        }
+        const QString options = mountedFor == "user" ? "uid=4242,gid=4242" : "umask=000";
+        if (!QDir().mkpath(mMount) || !run("truncate -s 16M " + quoted(mImage))
+            || !run(kind.maker + " " + quoted(mImage) + " >/dev/null 2>&1")) {
+            mWhyNot = "the image could not be made";
+            return;
+        }
+        QString command;
+        if (driver == "kernel") {
+            command = "mount -t " + kind.kernel + " -o loop," + options + " " + quoted(mImage) + " "
+                    + quoted(mMount);
+        } else {
+            QString device = mImage;
+            if (kind.needsDevice) {
+                QProcess loop;
+                loop.start("losetup", {"-f", "--show", mImage});
+                loop.waitForFinished();
+                mDevice = QString::fromLocal8Bit(loop.readAllStandardOutput()).trimmed();
+                if (mDevice.isEmpty()) {
+                    mWhyNot = "no loop device is free here";
+                    return;
+                }
+                device = mDevice;
+            }
+            command = kind.fuse;
+            command.replace("OPTIONS", options)
+                    .replace("IMAGE", quoted(mImage))
+                    .replace("DEVICE", quoted(device))
+                    .replace("MOUNT", quoted(mMount));
+        }
+        if (!run(command + " >/dev/null 2>&1")) {
+            mWhyNot = "the image could not be mounted (" + command + ")";
+            return;
+        }
+        mMounted = true;
+        // The folder of the image's root: writable as the mount says.
+        if (mountedFor == "shared")
+            ::chmod(QFile::encodeName(mMount).constData(), 0777);
+    }
+    MountedImage(const MountedImage &) = delete;
+    MountedImage &operator=(const MountedImage &) = delete;
+    ~MountedImage()
+    {
+        if (mMounted)
+            run("umount " + quoted(mMount) + " || fusermount -u " + quoted(mMount));
+        if (!mDevice.isEmpty())
+            run("losetup -d " + quoted(mDevice));
+    }
+
+    bool mounted() const { return mMounted; }
+    QString whyNot() const { return mWhyNot; }
+    QString path() const { return mMount; }
+
+private:
+    QString mImage;
+    QString mMount;
+    QString mDevice;
+    QString mWhyNot;
+    bool mMounted = false;
+};
+
+/** Sets or clears the folder's inode flags (chattr); false where the file system has none. */
+bool setFolderFlags(const QString &folder, int flags)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return set;
 }
 
 } // namespace
@@ -506,6 +650,13 @@ void tst_ReplaceFile::removesLeftovers()
     QFETCH(QString, situation);
     QFETCH(QString, name);
     QFETCH(bool, removed);
+    // Where no file can be locked, no clean-up can tell a leftover from a save in progress:
+    // every one stays.
+    if (qEnvironmentVariableIsSet("ZIZORAVIR_TEST_NO_LOCKS")) {
+        if (situation == "locked")
+            QSKIP("no file can be locked in this run");
+        removed = false;
+    }
 
     const QString leftover = mFolder + "/" + name;
     const QString elsewhere = mFolder + "/elsewhere";
@@ -585,4 +736,206 @@ void tst_ReplaceFile::longFolderPath()
     // One byte more than the system takes fails as the system does.
     QCOMPARE(files::replaceFile(folder + "/" + QString(6, 'L'), "new").failure(),
              files::WriteFailure::NameTooLong);
+}
+
+void tst_ReplaceFile::windowsDisks_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("mountedFor"); // "shared": as root, umask=000; "user": uid, gid
+    QTest::addColumn<bool>("asUser");        // whether a user saves, or root
+    for (const char *system : {"ntfs", "exfat", "vfat"}) {
+        for (const char *driver : {"fuse", "kernel"}) {
+            QTest::addRow("%s, %s, shared, a user saves", system, driver)
+                    << system << driver << "shared" << true;
+            QTest::addRow("%s, %s, the user's own", system, driver)
+                    << system << driver << "user" << true;
+            QTest::addRow("%s, %s, shared, root saves", system, driver)
+                    << system << driver << "shared" << false;
+        }
+    }
+}
+
+void tst_ReplaceFile::windowsDisks()
+{
+    QFETCH(QString, system);
+    QFETCH(QString, driver);
+    QFETCH(QString, mountedFor);
+    QFETCH(bool, asUser);
+
+    // The user reaches the disk through the test's folder.
+    QVERIFY(::chmod(QFile::encodeName(mFolder).constData(), 0755) == 0);
+    const MountedImage disk(mFolder, system, driver, mountedFor, asUser);
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    // The game's folder with its files, as Windows left them.
+    const QString game = disk.path() + "/Kavro";
+    QVERIFY(QDir().mkdir(game));
+    QVERIFY(writeFile(game + "/DATEN.DAT", "NoName\r\nENDE\r\n"));
+    QVERIFY(writeFile(game + "/RAUM1.KVR", "4\r\r\n"));
+    const struct stat before = statusOf(game + "/RAUM1.KVR");
+
+    const auto saveAll = [&] {
+        return files::replaceFile(game + "/RAUM1.KVR", "5\r6\r\r\n").succeeded()
+                && files::replaceFile(game + "/DATEN.DAT", testsupport::Factory.toStdString())
+                           .succeeded()
+                && files::replaceFile(game + "/NEU.KVR", "\r\n").succeeded()
+                && files::replaceFile(game + "/NEU.KVR", "7\r\r\n").succeeded();
+    };
+    if (asUser)
+        QVERIFY(testsupport::runAsUser(4242, 4242, {4242}, saveAll));
+    else
+        QVERIFY(saveAll());
+
+    QCOMPARE(contentsOf(game + "/RAUM1.KVR"), QByteArray("5\r6\r\r\n"));
+    QCOMPARE(contentsOf(game + "/DATEN.DAT"), testsupport::Factory);
+    QCOMPARE(contentsOf(game + "/NEU.KVR"), QByteArray("7\r\r\n"));
+    QCOMPARE(entriesIn(game), QStringList({"DATEN.DAT", "NEU.KVR", "RAUM1.KVR"}));
+    // What the mount gives every file, as a plain write would leave it.
+    const struct stat after = statusOf(game + "/RAUM1.KVR");
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+}
+
+void tst_ReplaceFile::keepsGroupInSetgidFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("saving as another user needs root to become them");
+    // A folder whose new files take its group, 4243; the level belongs to the user's own group
+    // and is closed to the folder's.
+    const QByteArray folder = QFile::encodeName(mFolder);
+    QVERIFY(::chown(folder.constData(), 4242, 4243) == 0);
+    QVERIFY(::chmod(folder.constData(), 02775) == 0);
+    const QString name = mFolder + "/RAUM.KVR";
+    QVERIFY(writeFile(name, "old"));
+    QVERIFY(::chown(QFile::encodeName(name).constData(), 4242, 4242) == 0);
+    QVERIFY(::chmod(QFile::encodeName(name).constData(), 0640) == 0);
+
+    QVERIFY(testsupport::runAsUser(4242, 4242, {4242, 4243},
+                                   [&] { return files::replaceFile(name, "new").succeeded(); }));
+    const struct stat after = statusOf(name);
+    QCOMPARE(contentsOf(name), QByteArray("new"));
+    QCOMPARE(uint(after.st_gid), 4242u);
+    QCOMPARE(uint(after.st_mode & 07777), 0640u);
+}
+
+void tst_ReplaceFile::dropsCapabilities()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file capabilities");
+    const QString name = mFolder + "/RAUM.KVR";
+    QVERIFY(writeFile(name, "old"));
+    QVERIFY(::chmod(QFile::encodeName(name).constData(), 0755) == 0);
+    // Version 2 of the capabilities' format: CAP_NET_RAW permitted and effective.
+    const quint32 capability[5] = {0x02000001, 1u << 13, 0, 0, 0};
+    if (::setxattr(QFile::encodeName(name).constData(), "security.capability", capability,
+                   sizeof capability, 0)
+        != 0)
+        QSKIP("the file system here takes no capabilities");
+
+    QVERIFY(files::replaceFile(name, "new"));
+    QCOMPARE(contentsOf(name), QByteArray("new"));
+    // A plain write drops them, as it drops setuid: so does a save.
+    QCOMPARE(::getxattr(QFile::encodeName(name).constData(), "security.capability", nullptr, 0),
+             ssize_t(-1));
+    QCOMPARE(errno, ENODATA);
+}
+
+void tst_ReplaceFile::savesInDropBoxFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("saving as another user needs root to become them");
+    // The user may enter and write the folder, but not read it.
+    const QByteArray folder = QFile::encodeName(mFolder);
+    const QString name = mFolder + "/RAUM.KVR";
+    QVERIFY(writeFile(name, "old"));
+    QVERIFY(::chown(QFile::encodeName(name).constData(), 4242, 4242) == 0);
+    QVERIFY(::chown(folder.constData(), 4242, 4242) == 0);
+    QVERIFY(::chmod(folder.constData(), 0333) == 0);
+
+    const bool saved = testsupport::runAsUser(4242, 4242, {4242}, [&] {
+        return files::replaceFile(name, "new").succeeded()
+                && files::replaceFile(mFolder + "/NEU.KVR", "\r\n").succeeded();
+    });
+    QVERIFY(::chmod(folder.constData(), 0700) == 0);
+    QVERIFY(saved);
+    QCOMPARE(contentsOf(name), QByteArray("new"));
+    QCOMPARE(entriesIn(mFolder), QStringList({"NEU.KVR", "RAUM.KVR"}));
+}
+
+void tst_ReplaceFile::appendOnlyFolderLeavesNothing()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may make a folder append-only");
+    const QString name = mFolder + "/RAUM.KVR";
+    QVERIFY(writeFile(name, "old"));
+    if (!setFolderFlags(mFolder, FS_APPEND_FL))
+        QSKIP("the file system here has no append-only folders");
+    const files::WriteResult replaced = files::replaceFile(name, "new");
+    const files::WriteResult made = files::replaceFile(mFolder + "/NEU.KVR", "\r\n");
+    const QStringList entries = entriesIn(mFolder);
+    QVERIFY(setFolderFlags(mFolder, 0));
+
+    // The old file cannot be replaced there, and nothing is made that could not go again.
+    QCOMPARE(replaced.failure(), files::WriteFailure::AccessDenied);
+    QCOMPARE(contentsOf(name), QByteArray("old"));
+    // A new file is given its name in one step, where the system has unnamed files.
+    if (made.succeeded())
+        QCOMPARE(entries, QStringList({"NEU.KVR", "RAUM.KVR"}));
+    else
+        QCOMPARE(entries, QStringList({"RAUM.KVR"}));
+    QVERIFY(made.succeeded() || made.failure() == files::WriteFailure::AccessDenied);
+}
+
+void tst_ReplaceFile::replacesOnlyWhatWasChecked_data()
+{
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<QString>("appears"); // what takes the name while the new file is written
+    QTest::addColumn<files::WriteFailure>("reason");
+
+    QTest::newRow("old file, a pipe appears") << true << "pipe" << files::WriteFailure::NotAFile;
+    QTest::newRow("old file, a link appears") << true << "link" << files::WriteFailure::NotAFile;
+    QTest::newRow("old file, a folder appears")
+            << true << "folder" << files::WriteFailure::NotAFile;
+    QTest::newRow("new file, a pipe appears") << false << "pipe" << files::WriteFailure::Appeared;
+    QTest::newRow("new file, a file appears") << false << "file" << files::WriteFailure::Appeared;
+}
+
+void tst_ReplaceFile::replacesOnlyWhatWasChecked()
+{
+    QFETCH(bool, oldFile);
+    QFETCH(QString, appears);
+    QFETCH(files::WriteFailure, reason);
+
+    const QString name = mFolder + "/RAUM.KVR";
+    const QByteArray native = QFile::encodeName(name);
+    if (oldFile)
+        QVERIFY(writeFile(name, "old"));
+    QVERIFY(writeFile(mFolder + "/elsewhere", "kept"));
+    bool made = false;
+    const files::WriteResult result = files::replaceFile(name, [&](std::ostream &out) {
+        out << "new";
+        ::unlink(native.constData());
+        if (appears == "pipe")
+            made = ::mkfifo(native.constData(), 0600) == 0;
+        else if (appears == "link")
+            made = ::symlink("elsewhere", native.constData()) == 0;
+        else if (appears == "folder")
+            made = ::mkdir(native.constData(), 0700) == 0;
+        else
+            made = writeFile(name, "another");
+        return true;
+    });
+    QVERIFY(made);
+    QCOMPARE(result.failure(), reason);
+    // What appeared is still there, as it was, and nothing else was left.
+    const struct stat there = statusOf(name);
+    QCOMPARE(S_ISFIFO(there.st_mode), appears == "pipe");
+    QCOMPARE(S_ISLNK(there.st_mode), appears == "link");
+    QCOMPARE(S_ISDIR(there.st_mode), appears == "folder");
+    if (appears == "file")
+        QCOMPARE(contentsOf(name), QByteArray("another"));
+    QCOMPARE(contentsOf(mFolder + "/elsewhere"), QByteArray("kept"));
+    QCOMPARE(entriesIn(mFolder), QStringList({"RAUM.KVR", "elsewhere"}));
 }
