@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,12 +28,36 @@ State openRegular(const QString &name, QFile &file)
     return openRegular(NativeName {QFile::encodeName(name)}, file);
 }
 
+/**
+ * Opens for reading the very file that `place` (an O_PATH descriptor) reaches: through /proc,
+ * so that a name changed since the check cannot lead elsewhere. Where there is no /proc, the name
+ * is opened once more and must still reach the checked file.
+ */
+int reopen(int place, const char *name, const struct stat &checked)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const std::string self = "/proc/self/fd/" + std::to_string(place);
+    int fd = ::open(self.c_str(), flags);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    fd = ::open(name, flags);
+    struct stat status;
+    if (fd >= 0
+        && (::fstat(fd, &status) != 0 || status.st_dev != checked.st_dev
+            || status.st_ino != checked.st_ino)) {
+        ::close(fd);
+        errno = ENOENT;
+        return -1;
+    }
+    return fd;
+}
+
 /*
- * The type is checked before the file is opened, so that a device is never opened at all, and
- * again on what was opened, in case the name changed meanwhile. O_NONBLOCK keeps even that open
- * from waiting for the writer of a pipe or for a program that holds a lease on the file, and it
- * stays set, so that no read waits either: a regular file can still make a reader wait for good
- * (/proc/kmsg does until the kernel has news).
+ * What the name leads to is found without opening it (O_PATH opens no device and waits for no
+ * pipe), its type is checked there, and then just that file is opened: a device or a pipe that
+ * takes the name meanwhile is never opened. O_NONBLOCK keeps the open from waiting for a program
+ * that holds a lease on the file, and it stays set, so that no read waits either: a regular file
+ * can still make a reader wait for good (/proc/kmsg does until the kernel has news).
  */
 State openRegular(const NativeName &name, QFile &file)
 {
@@ -40,14 +65,19 @@ State openRegular(const NativeName &name, QFile &file)
     if (name.bytes.isEmpty() || name.bytes.contains('\0'))
         return State::NotAFile;
     const char *const native = name.bytes.constData();
+    const int place = ::open(native, O_PATH | O_CLOEXEC);
+    if (place < 0)
+        return stateOfError(errno);
     struct stat status;
-    if (::stat(native, &status) != 0)
-        return stateOfError(errno);
-    if (!S_ISREG(status.st_mode))
+    if (::fstat(place, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(place);
         return State::NotAFile;
-    const int fd = ::open(native, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    const int fd = reopen(place, native, status);
+    const int error = errno;
+    ::close(place);
     if (fd < 0)
-        return stateOfError(errno);
+        return stateOfError(error);
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return State::NotAFile;
