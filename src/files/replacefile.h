@@ -20,7 +20,15 @@ namespace files {
  * complete. The new file is a new file: other hard links to the old one keep the old contents.
  * It keeps the old one's permission bits (but setuid, setgid and sticky) and access list, as far
  * as the process may set them its owner and group, and the extended attributes the process may
- * set. Temporary files that a killed writer left in the folder are removed.
+ * set, but capabilities, which a plain write drops too. Where the file system refuses or cannot
+ * store such a change (FAT, exFAT, NTFS give every file what the mount says), that is no failure
+ * while the new file has what was wanted already. Temporary files that a killed writer left in
+ * the folder are removed.
+ *
+ * Another user's file, or one of a group the writer is no member of, is written in place on
+ * Unix, as a plain write would, so that it keeps its owner and group: a complete, synced copy
+ * of the old contents lies beside it until the new ones are on disk, and goes back into the
+ * file if writing fails.
  *
  * Fails, with the old file as it was, when anything of that name is no regular file, when the
  * file or its folder cannot be written, when the old file's access list cannot be kept, when

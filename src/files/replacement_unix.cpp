@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -321,6 +322,10 @@ struct Replacement::Private
     std::string temporary;
     // Whether the new file was made without a name (O_TMPFILE).
     bool unnamed = false;
+    // Written in place (another owner's file): `file` is the old file itself, and `copy` a
+    // complete, synced copy of its old contents under `temporary`, until the new ones are on disk.
+    bool inPlace = false;
+    Descriptor copy;
     bool committed = false;
     WriteFailure failure = WriteFailure::None;
 
@@ -333,6 +338,10 @@ struct Replacement::Private
     bool failWithErrno() { return fail(failureOf(errno)); }
 
     bool inspect();
+    bool mustWriteInPlace() const;
+    bool openInPlace();
+    bool restoreInPlace();
+    bool commitInPlace();
     bool open();
     bool openNamed(mode_t mode);
     bool takeOver();
@@ -343,6 +352,10 @@ struct Replacement::Private
 
     ~Private()
     {
+        // Written in place and not finished: the old contents go back first, and their copy
+        // stays if they cannot.
+        if (!committed && inPlace && copy.valid() && !restoreInPlace())
+            return;
         if (!committed && !temporary.empty())
             ::unlinkat(target.folder.get(), temporary.c_str(), 0);
     }
@@ -383,6 +396,98 @@ bool Replacement::Private::inspect()
 bool lockNew(int fd)
 {
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+/**
+ * Whether the old file must be written in place, as a plain write does: a new file could not be
+ * given its owner (only root gives files away), or its group where the writer is no member of
+ * it. A replacement would then hand another user's file to the writer.
+ */
+bool Replacement::Private::mustWriteInPlace() const
+{
+    if (!target.exists || ::geteuid() == 0)
+        return false;
+    if (target.status.st_uid != ::geteuid())
+        return true;
+    if (target.status.st_gid == ::getegid())
+        return false;
+    std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int count = ::getgroups(int(groups.size()), groups.data());
+    groups.resize(std::size_t(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), target.status.st_gid) == groups.end();
+}
+
+/** Copies everything `from` holds, from its start, to `to`; false with errno on a failure. */
+bool copyContents(int from, int to)
+{
+    std::vector<char> chunk(64 * 1024);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(from, chunk.data(), chunk.size(), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written =
+                    ::pwrite(to, chunk.data() + done, std::size_t(got - done), at + done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                if (written == 0)
+                    errno = ENOSPC;
+                return false;
+            }
+            done += written;
+        }
+        at += got;
+    }
+}
+
+/**
+ * Makes a complete copy of the old contents beside the file, synced with its name, and then
+ * opens the old file itself for the new contents. Without a copy (the old file may not be read,
+ * the disk has no room for it), nothing is changed.
+ */
+bool Replacement::Private::openInPlace()
+{
+    inPlace = true;
+    // The copy must be readable, and must be able to go again.
+    const int access = ::fcntl(old.get(), F_GETFL);
+    if (access < 0 || (access & O_ACCMODE) == O_WRONLY || keepsEveryName(target.folder.get()))
+        return fail(WriteFailure::AccessDenied);
+    if (!openNamed(0600))
+        return false;
+    copy = std::move(file);
+    if (!copyContents(old.get(), copy.get()) || ::fsync(copy.get()) != 0)
+        return failWithErrno();
+    if (!syncFolder())
+        return false;
+    file = Descriptor(::openat(target.folder.get(), target.name.c_str(),
+                               O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status = {};
+    if (!file.valid() || ::fstat(file.get(), &status) != 0 || !sameFile(status, target.status))
+        return file.valid() ? fail(WriteFailure::Unknown) : failWithErrno();
+    return ::ftruncate(file.get(), 0) == 0 || failWithErrno();
+}
+
+/** Puts the old contents back from their copy; true when they are back and on disk. */
+bool Replacement::Private::restoreInPlace()
+{
+    if (!file.valid())
+        return true; // the old file was never opened for writing: it is as it was
+    return ::ftruncate(file.get(), 0) == 0 && copyContents(copy.get(), file.get())
+            && ::fsync(file.get()) == 0;
+}
+
+/** The new contents on disk, then the copy of the old ones goes. */
+bool Replacement::Private::commitInPlace()
+{
+    if (::fsync(file.get()) != 0)
+        return failWithErrno();
+    committed = true;
+    ::unlinkat(target.folder.get(), temporary.c_str(), 0);
+    temporary.clear();
+    return syncFolder();
 }
 
 bool Replacement::Private::open()
@@ -621,7 +726,10 @@ Replacement::Replacement(const QString &name)
     if (!d->inspect())
         return;
     removeLeftovers(d->target.folder.get());
-    d->open();
+    if (d->mustWriteInPlace())
+        d->openInPlace();
+    else
+        d->open();
 }
 
 Replacement::~Replacement() = default;
@@ -653,6 +761,8 @@ bool Replacement::commit()
 {
     if (!isOpen())
         return false;
+    if (d->inPlace)
+        return d->commitInPlace();
     if (!d->takeOver())
         return false;
     if (::fsync(d->file.get()) != 0)

@@ -57,6 +57,7 @@ private slots:
     void keepsModeOwnerAndGroup();
     void userKeepsGroupTheyBelongTo_data();
     void userKeepsGroupTheyBelongTo();
+    void inPlaceFailureKeepsOldContents();
 
     // Disks that a Kavro player mounts, and folders and races that a save must survive.
     void windowsDisks_data();

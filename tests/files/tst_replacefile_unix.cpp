@@ -385,35 +385,66 @@ void tst_ReplaceFile::keepsModeOwnerAndGroup()
 void tst_ReplaceFile::userKeepsGroupTheyBelongTo_data()
 {
     QTest::addColumn<bool>("member");
-    QTest::addColumn<uint>("expectedGroup");
-    QTest::newRow("member of the file's group") << true << 4243u;
-    QTest::newRow("not a member") << false << 4242u;
+    QTest::addColumn<bool>("sticky");
+    QTest::newRow("member of the file's group") << true << false;
+    QTest::newRow("not a member") << false << false;
+    QTest::newRow("member, sticky folder") << true << true;
+    QTest::newRow("not a member, sticky folder") << false << true;
 }
 
 void tst_ReplaceFile::userKeepsGroupTheyBelongTo()
 {
     QFETCH(bool, member);
-    QFETCH(uint, expectedGroup);
+    QFETCH(bool, sticky);
     if (::geteuid() != 0)
         QSKIP("saving as another user needs root to become them");
 
-    // A shared folder: another user's level, writable by the group.
-    QVERIFY(::chmod(QFile::encodeName(mFolder).constData(), 0777) == 0);
+    // A shared folder: another user's level, writable by everybody.
+    QVERIFY(::chmod(QFile::encodeName(mFolder).constData(), sticky ? 01777 : 0777) == 0);
     const QString name = mFolder + "/RAUM.KVR";
     const QByteArray native = QFile::encodeName(name);
     QVERIFY(writeFile(name, "old"));
-    QVERIFY(::chown(native.constData(), 4244, member ? 4243 : 4245) == 0);
+    const gid_t group = member ? 4243 : 4245;
+    QVERIFY(::chown(native.constData(), 4244, group) == 0);
     QVERIFY(::chmod(native.constData(), 0666) == 0);
+    const ino_t inode = statusOf(name).st_ino;
 
     const std::vector<gid_t> groups =
             member ? std::vector<gid_t> {4242, 4243} : std::vector<gid_t> {4242};
     QVERIFY(testsupport::runAsUser(
             4242, 4242, groups, [&name] { return files::replaceFile(name, "new").succeeded(); }));
+    // Written in place, as a plain write does: owner, group and mode stay, and so does the file.
     const struct stat after = statusOf(name);
     QCOMPARE(contentsOf(name), QByteArray("new"));
-    QCOMPARE(after.st_uid, uid_t(4242)); // a user cannot give a file away
-    QCOMPARE(uint(after.st_gid), expectedGroup);
+    QCOMPARE(after.st_uid, uid_t(4244));
+    QCOMPARE(after.st_gid, group);
     QCOMPARE(uint(after.st_mode & 07777), 0666u);
+    QCOMPARE(after.st_ino, inode);
+    QCOMPARE(entriesIn(mFolder), QStringList {"RAUM.KVR"});
+}
+
+void tst_ReplaceFile::inPlaceFailureKeepsOldContents()
+{
+    const QString folder = mFolder + "/disk";
+    const testsupport::FullDisk disk(folder);
+    if (!disk.mounted())
+        QSKIP(testsupport::CannotMountDisk);
+    // Another user's level on a small shared disk: its copy fits, the new contents do not.
+    QVERIFY(::chmod(QFile::encodeName(mFolder).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    const QString name = folder + "/RAUM.KVR";
+    const QByteArray old(8000, '4');
+    QVERIFY(writeFile(name, old));
+    QVERIFY(::chown(QFile::encodeName(name).constData(), 4244, 4244) == 0);
+    QVERIFY(::chmod(QFile::encodeName(name).constData(), 0666) == 0);
+
+    QVERIFY(testsupport::runAsUser(4242, 4242, {4242}, [&] {
+        return files::replaceFile(name, std::string(256 * 1024, '7')).failure()
+                == files::WriteFailure::DiskFull;
+    }));
+    QCOMPARE(contentsOf(name), old);
+    QCOMPARE(statusOf(name).st_uid, uid_t(4244));
+    QCOMPARE(entriesIn(folder), QStringList {"RAUM.KVR"});
 }
 
 void tst_ReplaceFile::followsLinksAsTheSystemDoes_data()
