@@ -31,3 +31,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
 mkdir "$scratch/files"
 "$BENCH_BUILD/bench/bench_levelfile" "$ROUNDS" "$scratch/files"
 "$BENCH_BUILD/bench/bench_levellist" "$ROUNDS" "$scratch/files"
+# The settings window with the largest lists DATEN.DAT may hold, offscreen.
+QT_QPA_PLATFORM=offscreen "$BENCH_BUILD/bench/bench_settings" "$ROUNDS" "$scratch/files"

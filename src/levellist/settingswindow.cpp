@@ -10,8 +10,12 @@
 #include "windowparts.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
+#include <string_view>
 
 namespace levellist {
 
@@ -58,7 +62,7 @@ void SettingsWindow::createControls()
     mList = ui::createBorderedLabel(this, "Label1", ui::twipsRect(120, 720, 4695, 3975));
     ui::fitLabel(mList, ListLines);
     // One text for a screen reader, all of its lines together.
-    ui::readAsText(mList);
+    ui::readAsText(mList, [this] { return wholeListText(); });
     mAnnouncement = new ui::Announcement(this);
     QPushButton *reset = ui::createButton(this, "Command4",
                                           QStringLiteral("Originaleinstellungen wiederherstellen"),
@@ -83,24 +87,58 @@ void SettingsWindow::showEvent(QShowEvent *event)
     }
 }
 
+namespace {
+
+/** The line Label1 holds for the `number`th level name. */
+QString listLine(int number, std::string_view name)
+{
+    return QString::number(number) + QStringLiteral(": ") + fromWindows1252(name)
+            + QLatin1Char('\n');
+}
+
+} // namespace
+
 void SettingsWindow::showList()
 {
     mList->clear();
-    const std::optional<model::RecordList> names = ReadLevelNames();
-    if (!names) {
+    mNames = ReadLevelNames();
+    mWholeText.reset();
+    if (!mNames) {
         mList->setText(
                 QStringLiteral("Fehler: Die Datei DATEN.DAT konnte nicht gefunden/geöffnet/gelesen "
                                "werden!"));
         ui::fitLabel(mList, ListLines);
         return;
     }
+    // Only what can be seen: every line takes a line of the label at least, and no line can
+    // show more characters than the label has pixels in all its lines. The rest is cut where
+    // it leaves the label, as it would be anyway.
+    const int lines = mList->height() / std::max(1, mList->fontMetrics().lineSpacing()) + 1;
+    const qsizetype mostCharacters = qsizetype(lines) * std::max(1, mList->width());
     QString text;
     int number = 0;
-    for (const std::string_view name : *names)
-        text += QString::number(++number) + QStringLiteral(": ") + fromWindows1252(name)
-                + QLatin1Char('\r');
-    mList->setText(ui::displayText(text));
+    for (const std::string_view name : *mNames) {
+        if (++number > lines)
+            break;
+        text += listLine(number,
+                         name.substr(0, std::min<std::size_t>(name.size(), mostCharacters)));
+    }
+    mList->setText(text);
     ui::fitLabel(mList, ListLines);
+}
+
+QString SettingsWindow::wholeListText() const
+{
+    if (!mNames)
+        return mList->text();
+    if (!mWholeText) {
+        QString text;
+        int number = 0;
+        for (const std::string_view name : *mNames)
+            text += listLine(++number, name);
+        mWholeText = std::move(text);
+    }
+    return *mWholeText;
 }
 
 void SettingsWindow::changeList()

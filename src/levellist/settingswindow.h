@@ -1,8 +1,12 @@
 #pragma once
 
+#include "levellistfile.h"
+
+#include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 
@@ -42,6 +46,8 @@ private:
     void createControls();
 
     void showList();
+    /** The whole list as the label would hold it, made when assistive technology asks. */
+    QString wholeListText() const;
     void changeList();
     void backToEditor();
     void restoreFactory();
@@ -49,6 +55,13 @@ private:
     /** The program's prompter, with its boxes over this window. */
     std::unique_ptr<ui::Prompter> mPrompter;
     QLabel *mList = nullptr;
+    /**
+     * The level names last read, for the whole text; Label1 shows only the part that can be
+     * seen, so that a list of millions of names, or a name of millions of letters, shows at
+     * once.
+     */
+    std::optional<model::RecordList> mNames;
+    mutable std::optional<QString> mWholeText;
     /** Tells a screen reader of the list read afresh. */
     ui::Announcement *mAnnouncement = nullptr;
     bool mLoaded = false;

@@ -76,8 +76,34 @@ public:
     }
 
 private:
-    QString labelText() const { return static_cast<const QLabel *>(widget())->text(); }
+    QString labelText() const;
 };
+
+/** What a label whose text is longer than it shows reads as, for assistive technology. */
+class WholeText : public QObject
+{
+public:
+    WholeText(QLabel *label, std::function<QString()> text)
+        : QObject(label)
+        , mText(std::move(text))
+    {
+        setObjectName(QStringLiteral("wholeText"));
+    }
+
+    QString text() const { return mText(); }
+
+private:
+    std::function<QString()> mText;
+};
+
+QString AccessibleTextLabel::labelText() const
+{
+    const auto *label = static_cast<const QLabel *>(widget());
+    if (const auto *whole = label->findChild<WholeText *>(QStringLiteral("wholeText"),
+                                                          Qt::FindDirectChildrenOnly))
+        return whole->text();
+    return label->text();
+}
 
 QAccessibleInterface *accessibleWidget(const QString &, QObject *object)
 {
@@ -136,10 +162,12 @@ void readAsDialog(QWidget *window)
     window->setProperty(DialogProperty, true);
 }
 
-void readAsText(QLabel *label)
+void readAsText(QLabel *label, std::function<QString()> wholeText)
 {
     installAccessibleWidgets();
     label->setProperty(TextProperty, true);
+    if (wholeText)
+        new WholeText(label, std::move(wholeText));
 }
 
 } // namespace ui

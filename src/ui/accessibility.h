@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 #include <QWidget>
 
 class QLabel;
@@ -37,8 +41,9 @@ void readAsDialog(QWidget *window);
 
 /**
  * Gives the label a text interface holding its whole text, so that assistive technology reads it
- * as one text, line by line or in full, not only as a name.
+ * as one text, line by line or in full, not only as a name. Where the label shows only the part
+ * of a long text that fits, `wholeText` gives all of it, whenever assistive technology asks.
  */
-void readAsText(QLabel *label);
+void readAsText(QLabel *label, std::function<QString()> wholeText = {});
 
 } // namespace ui

@@ -7,7 +7,10 @@
 #include "testfiles.h"
 #include "scriptedprompter.h"
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QWindow>
@@ -66,6 +69,8 @@ private slots:
     void listShown_data();
     void listShown();
     void listReadOnceThenOnRequest();
+    void longListShowsWhatFits_data();
+    void longListShowsWhatFits();
     void reset_data();
     void reset();
 
@@ -271,6 +276,64 @@ void tst_SettingsWindow::listReadOnceThenOnRequest()
     settings.button("Command2")->click();
     QCOMPARE(settings.list()->text(), ListError);
     QVERIFY(settings.prompter.prompts.isEmpty());
+}
+
+void tst_SettingsWindow::longListShowsWhatFits_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray longName(20000, 'w');
+    QTest::newRow("one long name") << "NoName\r" + longName + "\rENDE\r\n";
+    QTest::newRow("a long name with spaces among short ones") << "NoName\ra.kvr\r"
+                    + QByteArray(30000, 'x').replace("xxxxxx", "xxxxx ") + "\rb.kvr\rENDE\r\n";
+    QByteArray many = "NoName\r";
+    for (int number = 1; number <= 3000; ++number)
+        many += "raum" + QByteArray::number(number) + ".kvr\r";
+    QTest::newRow("thousands of names") << many + longName + "\rENDE\r\n";
+}
+
+void tst_SettingsWindow::longListShowsWhatFits()
+{
+    QFETCH(QByteArray, file);
+    QVERIFY(writeFile("DATEN.DAT", file));
+    Settings settings;
+    QVERIFY(settings.show());
+    QLabel *list = settings.list();
+
+    // A screen reader reads every line, as Label1 would hold them.
+    QString whole;
+    int number = 0;
+    for (const QByteArray &name : file.split('\r').mid(1)) {
+        if (name == "ENDE" || name == "ENDE\n")
+            break;
+        whole += QString::number(++number) + ": " + QString::fromLatin1(name) + "\n";
+    }
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(reader && reader->textInterface());
+    QCOMPARE(reader->textInterface()->characterCount(), int(whole.size()));
+    QCOMPARE(reader->textInterface()->text(0, int(whole.size())), whole);
+    QCOMPARE(reader->text(QAccessible::Name), whole);
+
+    // Label1 holds less, and shows what it would show holding all.
+    QVERIFY(list->text().size() < whole.size());
+    QVERIFY(whole.startsWith(list->text().section('\n', 0, 0)));
+    QLabel reference;
+    reference.setFrameStyle(list->frameStyle());
+    reference.setAlignment(list->alignment());
+    reference.setWordWrap(list->wordWrap());
+    reference.setTextFormat(Qt::PlainText);
+    reference.setFont(list->font());
+    reference.setFixedSize(list->size());
+    reference.setText(whole);
+    const auto picture = [](QLabel *label) {
+        QImage image(label->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // A line longer than the label may end differently where it leaves the label: by its last
+    // glyph at most.
+    const QRect seen = list->contentsRect().adjusted(0, 0, -list->fontMetrics().maxWidth(), 0);
+    QCOMPARE(picture(list).copy(seen), picture(&reference).copy(seen));
 }
 
 void tst_SettingsWindow::reset_data()
