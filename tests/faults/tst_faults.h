@@ -4,6 +4,7 @@
 #include "settingswindow.h"
 #include "scriptedprompter.h"
 
+#include <QAccessible>
 #include <QByteArray>
 #include <QLabel>
 #include <QListWidget>
@@ -22,10 +23,16 @@ struct LevelListWindows
     testsupport::ScriptedPrompter prompter;
     levellist::SettingsWindow settings {prompter};
 
+    /**
+     * The whole list the settings window gives, as a screen reader reads it; Label1 itself holds
+     * only the part of a long list that it can show.
+     */
     QString listShown()
     {
         settings.show();
-        return settings.findChild<QLabel *>("Label1")->text();
+        auto *label = settings.findChild<QLabel *>("Label1");
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(label);
+        return reader ? reader->text(QAccessible::Name) : QString();
     }
 
     /** Picks `name` in the selection window, then presses "Fertig"; false if it is not listed. */
