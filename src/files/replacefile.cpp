@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <streambuf>
 
 namespace files {
@@ -15,6 +16,10 @@ namespace {
 constexpr QLatin1String TemporaryPrefix(".zizoravir-");
 constexpr QLatin1String TemporarySuffix(".tmp");
 constexpr qsizetype TemporaryDigits = 8;
+
+// How often a save begins again when the file changed under it; each try costs a few system
+// calls, and eight copies saving one file at once need more than a handful now and then.
+constexpr int MostAttempts = 100;
 
 /** Hands what is streamed to the replacement in large pieces and notes the first failure. */
 class ReplacementBuffer : public std::streambuf
@@ -106,7 +111,15 @@ QString detail::temporaryNamePattern()
 
 WriteResult replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write)
 {
-    detail::Replacement file(name);
+    // Where another program replaced the file between two of the first steps (another copy
+    // saving it too), the save begins again before anything is written.
+    std::optional<detail::Replacement> opened;
+    for (int attempt = 0; attempt < MostAttempts; ++attempt) {
+        opened.emplace(name);
+        if (opened->isOpen() || opened->failure() != WriteFailure::Changed)
+            break;
+    }
+    detail::Replacement &file = *opened;
     if (!file.isOpen())
         return failed(file);
 

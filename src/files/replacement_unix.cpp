@@ -192,7 +192,7 @@ std::optional<Place> locate(const std::string &path, WriteFailure &failure)
         }
     } else if (!place.exists || ::fstat(reached.get(), &status) != 0
                || !sameFile(status, place.status)) {
-        failure = WriteFailure::Unknown; // the name changed meanwhile
+        failure = WriteFailure::Changed; // the name changed meanwhile
         return std::nullopt;
     }
     return place;
@@ -384,7 +384,7 @@ bool Replacement::Private::inspect()
                                   O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     }
     if (!old.valid() || ::fstat(old.get(), &status) != 0 || !sameFile(status, target.status))
-        return old.valid() ? fail(WriteFailure::Unknown) : failWithErrno();
+        return old.valid() ? fail(WriteFailure::Changed) : failWithErrno();
     return true;
 }
 
@@ -466,7 +466,7 @@ bool Replacement::Private::openInPlace()
                                O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status = {};
     if (!file.valid() || ::fstat(file.get(), &status) != 0 || !sameFile(status, target.status))
-        return file.valid() ? fail(WriteFailure::Unknown) : failWithErrno();
+        return file.valid() ? fail(WriteFailure::Changed) : failWithErrno();
     return ::ftruncate(file.get(), 0) == 0 || failWithErrno();
 }
 
@@ -671,13 +671,19 @@ bool Replacement::Private::putInPlace()
     if (::renameat2(folder, temporary.c_str(), folder, name, RENAME_EXCHANGE) == 0) {
         struct stat swapped = {};
         // What was there is now under the temporary name.
-        if (::fstatat(folder, temporary.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) == 0
-            && !S_ISREG(swapped.st_mode)) {
+        if (::fstatat(folder, temporary.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0)
+            swapped = {};
+        else if (!S_ISREG(swapped.st_mode)) {
             ::renameat2(folder, temporary.c_str(), folder, name, RENAME_EXCHANGE);
             return fail(WriteFailure::NotAFile);
         }
         committed = true;
-        ::unlinkat(folder, temporary.c_str(), 0);
+        // The old file goes, unless its name was taken meanwhile (another copy's clean-up
+        // removed it, and a new temporary file has the name).
+        struct stat named = {};
+        if (::fstatat(folder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && sameFile(named, swapped))
+            ::unlinkat(folder, temporary.c_str(), 0);
         temporary.clear();
         return true;
     }

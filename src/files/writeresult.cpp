@@ -45,6 +45,8 @@ QString reasonText(WriteFailure failure)
     case WriteFailure::NotLasting:
         return QStringLiteral("Die Datei ist geschrieben, aber noch nicht sicher auf dem "
                               "Datenträger.");
+    case WriteFailure::Changed:
+        return QStringLiteral("Ein anderes Programm schreibt die Datei gerade auch.");
     case WriteFailure::Unknown:
         break;
     }

@@ -26,6 +26,7 @@ enum class WriteFailure {
     NetworkError,  // the network share went away, or the network failed
     NotLasting,    // the new file is in place, but might not survive a power cut
     SourceFailed,  // what was to be written could not be produced (its source was unreadable)
+    Changed,       // the name led elsewhere between two steps: another program was saving it too
     Unknown,
 };
 

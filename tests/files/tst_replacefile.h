@@ -68,6 +68,7 @@ private slots:
     void appendOnlyFolderLeavesNothing();
     void replacesOnlyWhatWasChecked_data();
     void replacesOnlyWhatWasChecked();
+    void concurrentSavesAllSucceed();
 #endif
 
 private:

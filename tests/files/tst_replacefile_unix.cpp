@@ -970,3 +970,30 @@ void tst_ReplaceFile::replacesOnlyWhatWasChecked()
     QCOMPARE(contentsOf(mFolder + "/elsewhere"), QByteArray("kept"));
     QCOMPARE(entriesIn(mFolder), QStringList({"RAUM.KVR", "elsewhere"}));
 }
+
+void tst_ReplaceFile::concurrentSavesAllSucceed()
+{
+    // Eight copies of the program save one level at once, over and over: each save succeeds,
+    // and the level is always one copy's complete contents.
+    const QString saver = qEnvironmentVariable("ZIZORAVIR_TEST_SAVE_FILE");
+    if (saver.isEmpty())
+        QSKIP("needs savefile, which the build names in ZIZORAVIR_TEST_SAVE_FILE");
+    const QString name = mFolder + "/RAUM.KVR";
+    QVERIFY(writeFile(name, "old"));
+    constexpr int Copies = 8;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int copy = 0; copy < Copies; ++copy) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->start(saver, {name, QString::number(copy) + "\r\r\n", "200"});
+    }
+    QStringList failures;
+    for (const auto &copy : copies) {
+        QVERIFY(copy->waitForFinished(120000));
+        if (copy->exitStatus() != QProcess::NormalExit || copy->exitCode() != 0)
+            failures << QString::fromLocal8Bit(copy->readAllStandardError());
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(" | ")));
+    const QByteArray last = contentsOf(name);
+    QVERIFY2(last.size() == 4 && last.endsWith("\r\r\n"), last.constData());
+    QCOMPARE(entriesIn(mFolder), QStringList {"RAUM.KVR"});
+}
