@@ -76,5 +76,7 @@ private slots:
     void fullDiskLevelSave();
     void fullDiskLevelListWriters_data();
     void fullDiskLevelListWriters();
+    void windowsDiskThroughTheWindows_data();
+    void windowsDiskThroughTheWindows();
 #endif
 };

@@ -9,8 +9,11 @@
 #include "privileges.h"
 #include "scriptedfilechooser.h"
 #include "testfiles.h"
+#include "windowsdisk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
 
 using testsupport::contentsOf;
 using testsupport::CurrentFolder;
@@ -115,4 +118,53 @@ void tst_Faults::fullDiskLevelListWriters()
     }
     QCOMPARE(windows.prompter.prompts, prompts);
     QCOMPARE(stateOf(work.path()), before);
+}
+
+void tst_Faults::windowsDiskThroughTheWindows_data()
+{
+    QTest::addColumn<QString>("system");
+    // Where saving over a file failed even for root: FAT through FUSE; and NTFS.
+    QTest::newRow("FAT") << "vfat";
+    QTest::newRow("NTFS") << "ntfs";
+}
+
+void tst_Faults::windowsDiskThroughTheWindows()
+{
+    QFETCH(QString, system);
+    CurrentFolder work;
+    QVERIFY(work.isValid());
+    const testsupport::WindowsDisk disk(work.path(), system, "fuse", "shared", false);
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    testsupport::EnteredFolder onDisk(disk.path());
+    QVERIFY(onDisk.isValid());
+    QVERIFY(writeFile("DATEN.DAT", "NoName\r\nraum1.kvr\r\nENDE\r\n"));
+    QVERIFY(writeFile("A.KVR", "\r\n"));
+
+    // "Originaleinstellungen wiederherstellen", then a new choice with "Fertig".
+    LevelListWindows windows;
+    windows.prompter.answer({true});
+    windows.settings.show();
+    windows.settings.findChild<QPushButton *>("Command4")->click();
+    QCOMPARE(windows.prompter.prompts, QList<Prompt>({ResetQuestion, testsupport::ResetDone}));
+    QCOMPARE(contentsOf("DATEN.DAT"), testsupport::Factory);
+    QVERIFY(windows.pickAndFinish("A.KVR"));
+    QCOMPARE(windows.prompter.prompts.last(), testsupport::Saved);
+    QVERIFY(contentsOf("DATEN.DAT").startsWith("NoName\rA.KVR\rENDE\r"));
+
+    // "Speichern" over the level.
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    model::LevelGrid grid;
+    grid.FillAll();
+    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    const QString level = disk.path() + "/A.KVR";
+    chooser.answer({level});
+    prompter.answer({true});
+    commands.saveLevel();
+    QCOMPARE(prompter.prompts, QList<Prompt> {testsupport::overwriteQuestion(level)});
+    QCOMPARE(contentsOf("A.KVR").size(), 1488);
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"A.KVR", "DATEN.DAT"}));
 }

@@ -7,6 +7,7 @@
 #include "fulldisk.h"
 #include "obstacles.h"
 #include "privileges.h"
+#include "windowsdisk.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -88,135 +89,6 @@ struct stat statusOf(const QString &name)
         status.st_mode = 0;
     return status;
 }
-
-/** The tools' output goes to the test's own, so that a failed mount says why. */
-bool run(const QString &command)
-{
-    return std::system(QFile::encodeName(command).constData()) == 0;
-}
-
-/** `text` quoted for the shell. */
-QString quoted(QString text)
-{
-    return "'" + text.replace("'", "'\\''") + "'";
-}
-
-/**
- * A disk image of a Windows file system, made and mounted in `folder`/mount while it lives, as a
- * Kavro player's Windows partition or USB stick is: by a FUSE driver, or by the kernel's, and
- * either for everybody (as root with umask=000, the usual way in /etc/fstab) or for one user (with
- * the user's ids, as the desktop mounts it). Needs root; why it could not be mounted is in
- * whyNot().
- */
-class MountedImage
-{
-public:
-    MountedImage(const QString &folder, const QString &system, const QString &driver,
-                 const QString &mountedFor, bool savedByUser)
-        : mImage(folder + "/disk.img")
-        , mMount(folder + "/mount")
-    {
-        if (::geteuid() != 0) {
-            mWhyNot = "making and mounting a disk image needs root";
-            return;
-        }
-        struct Kind
-        {
-            QString maker;
-            QString fuse;   // how the FUSE driver mounts IMAGE (or DEVICE) on MOUNT with OPTIONS
-            QString kernel; // the kernel's driver
-            bool needsDevice;
-            bool takesIds;
-        };
-        const QMap<QString, Kind> kinds = {
-                {"ntfs",
-                 {"mkntfs -q -F -f", "ntfs-3g -o OPTIONS IMAGE MOUNT", "ntfs3", false, true}},
-                {"exfat",
-                 {"mkfs.exfat", "mount.exfat-fuse -o OPTIONS DEVICE MOUNT", "exfat", true, true}},
-                {"vfat", {"mkfs.vfat", "fusefat -o rw+ IMAGE MOUNT", "vfat", false, false}},
-        };
-        const Kind kind = kinds.value(system);
-        const QString maker = kind.maker.section(' ', 0, 0);
-        const QString fuse = kind.fuse.section(' ', 0, 0);
-        for (const QString &tool : {maker, fuse}) {
-            if (QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin", "/usr/bin"})
-                        .isEmpty()) {
-                mWhyNot = tool
-                        + " is not installed (Debian: ntfs-3g, exfatprogs, exfat-fuse, "
-                          "dosfstools, fusefat)";
-                return;
-            }
-        }
-        if (driver == "kernel") {
-            QFile systems("/proc/filesystems");
-            if (!systems.open(QIODevice::ReadOnly)
-                || !systems.readAll().split('\n').contains("\t" + kind.kernel.toLatin1())) {
-                mWhyNot = "the kernel here has no " + kind.kernel + " driver";
-                return;
-            }
-        } else if (!kind.takesIds && (mountedFor == "user" || savedByUser)) {
-            mWhyNot = fuse + " gives every file to root, for root alone";
-            return;
-        }
-        const QString options = mountedFor == "user" ? "uid=4242,gid=4242" : "umask=000";
-        if (!QDir().mkpath(mMount) || !run("truncate -s 16M " + quoted(mImage))
-            || !run(kind.maker + " " + quoted(mImage) + " >/dev/null 2>&1")) {
-            mWhyNot = "the image could not be made";
-            return;
-        }
-        QString command;
-        if (driver == "kernel") {
-            command = "mount -t " + kind.kernel + " -o loop," + options + " " + quoted(mImage) + " "
-                    + quoted(mMount);
-        } else {
-            QString device = mImage;
-            if (kind.needsDevice) {
-                QProcess loop;
-                loop.start("losetup", {"-f", "--show", mImage});
-                loop.waitForFinished();
-                mDevice = QString::fromLocal8Bit(loop.readAllStandardOutput()).trimmed();
-                if (mDevice.isEmpty()) {
-                    mWhyNot = "no loop device is free here";
-                    return;
-                }
-                device = mDevice;
-            }
-            command = kind.fuse;
-            command.replace("OPTIONS", options)
-                    .replace("IMAGE", quoted(mImage))
-                    .replace("DEVICE", quoted(device))
-                    .replace("MOUNT", quoted(mMount));
-        }
-        if (!run(command + " >/dev/null 2>&1")) {
-            mWhyNot = "the image could not be mounted (" + command + ")";
-            return;
-        }
-        mMounted = true;
-        // The folder of the image's root: writable as the mount says.
-        if (mountedFor == "shared")
-            ::chmod(QFile::encodeName(mMount).constData(), 0777);
-    }
-    MountedImage(const MountedImage &) = delete;
-    MountedImage &operator=(const MountedImage &) = delete;
-    ~MountedImage()
-    {
-        if (mMounted)
-            run("umount " + quoted(mMount) + " || fusermount -u " + quoted(mMount));
-        if (!mDevice.isEmpty())
-            run("losetup -d " + quoted(mDevice));
-    }
-
-    bool mounted() const { return mMounted; }
-    QString whyNot() const { return mWhyNot; }
-    QString path() const { return mMount; }
-
-private:
-    QString mImage;
-    QString mMount;
-    QString mDevice;
-    QString mWhyNot;
-    bool mMounted = false;
-};
 
 /** Sets or clears the folder's inode flags (chattr); false where the file system has none. */
 bool setFolderFlags(const QString &folder, int flags)
@@ -796,7 +668,7 @@ void tst_ReplaceFile::windowsDisks()
 
     // The user reaches the disk through the test's folder.
     QVERIFY(::chmod(QFile::encodeName(mFolder).constData(), 0755) == 0);
-    const MountedImage disk(mFolder, system, driver, mountedFor, asUser);
+    const testsupport::WindowsDisk disk(mFolder, system, driver, mountedFor, asUser);
     if (!disk.mounted())
         QSKIP(qPrintable(disk.whyNot()));
     // The game's folder with its files, as Windows left them.
