@@ -34,6 +34,7 @@ private slots:
     void neverWaits();
     void opensNativeNames_data();
     void opensNativeNames();
+    void opensOnlyWhatWasChecked();
 #endif
 
 private:

@@ -2,6 +2,8 @@
 // files that never end or would make a reader wait; names that are bytes, not text.
 #include "tst_inputfile.h"
 
+#include "readlimits.h"
+
 #include "nativefolder.h"
 #include "obstacles.h"
 #include "privileges.h"
@@ -14,10 +16,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -136,4 +142,60 @@ void tst_InputFile::opensNativeNames()
     files::InputFile file(files::NativeName {dir.pathOf(name)}, 100);
     QCOMPARE(file.state(), State::Open);
     QCOMPARE(QByteArray::fromStdString(readAll(file)), QByteArray("this file"));
+}
+
+void tst_InputFile::opensOnlyWhatWasChecked()
+{
+    // Another program swaps a level for a link to a pipe and back, over and over, while the level
+    // is read: whatever the name is at each moment, the pipe is never opened. A pipe that a
+    // reader holds open takes a writer that does not wait; nobody else reads this one.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray level = QFile::encodeName(folder.filePath("RAUM.KVR"));
+    const QByteArray pipe = QFile::encodeName(folder.filePath("pipe"));
+    const QByteArray asFile = QFile::encodeName(folder.filePath("file"));
+    const QByteArray asLink = QFile::encodeName(folder.filePath("link"));
+    QVERIFY(testsupport::writeFile(folder.filePath("file"), "4\r\r\n"));
+    QVERIFY(::mkfifo(pipe.constData(), 0600) == 0);
+    QVERIFY(::symlink("pipe", asLink.constData()) == 0);
+    QVERIFY(::link(asFile.constData(), level.constData()) == 0);
+
+    const testsupport::Watchdog watchdog("reading a name that keeps changing");
+    std::atomic<bool> done = false;
+    std::atomic<int> pipeOpened = 0;
+    std::thread swapper([&] {
+        // Each swap puts the next thing at the name in one rename, as a program replacing it
+        // would: the level (another link to the same file) or the link to the pipe.
+        for (int swap = 0; !done; ++swap) {
+            const QByteArray &next = swap % 2 ? asFile : asLink;
+            const QByteArray spare = level + ".new";
+            ::unlink(spare.constData());
+            if (next == asFile ? ::link(next.constData(), spare.constData()) == 0
+                               : ::symlink("pipe", spare.constData()) == 0)
+                ::rename(spare.constData(), level.constData());
+        }
+    });
+    std::thread watcher([&] {
+        while (!done) {
+            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) {
+                ++pipeOpened;
+                ::close(writer);
+            }
+        }
+    });
+    int opened = 0;
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        files::InputFile file(QFile::decodeName(level), files::MaxLevelFileSize);
+        if (file.isOpen()) {
+            ++opened;
+            if (readAll(file) != "4\r\r\n")
+                break;
+        }
+    }
+    done = true;
+    swapper.join();
+    watcher.join();
+    QCOMPARE(pipeOpened.load(), 0);
+    QVERIFY(opened > 0);
 }
