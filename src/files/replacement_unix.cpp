@@ -320,8 +320,6 @@ struct Replacement::Private
     Descriptor file;
     // Empty while the new file has no name: the system removes it if the writer dies.
     std::string temporary;
-    // Whether the new file was made without a name (O_TMPFILE).
-    bool unnamed = false;
     // Written in place (another owner's file): `file` is the old file itself, and `copy` a
     // complete, synced copy of its old contents under `temporary`, until the new ones are on disk.
     bool inPlace = false;
@@ -503,7 +501,6 @@ bool Replacement::Private::open()
     if (canNameUnnamedFiles()) {
         file = Descriptor(::openat(target.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
         if (file.valid()) {
-            unnamed = true;
             // Nobody else can reach a file without a name: a lock that fails costs nothing.
             (void)lockNew(file.get());
             return true;
@@ -648,7 +645,8 @@ bool Replacement::Private::putInPlace()
     const int folder = target.folder.get();
     const char *name = target.name.c_str();
     if (!target.exists) {
-        const int placed = unnamed && temporary.empty()
+        // An unnamed new file has no temporary name yet.
+        const int placed = temporary.empty()
                 ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(file.get())).c_str(),
                            folder, name, AT_SYMLINK_FOLLOW)
                 : ::renameat2(folder, temporary.c_str(), folder, name, RENAME_NOREPLACE);

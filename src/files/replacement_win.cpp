@@ -474,7 +474,6 @@ bool Replacement::Private::restoreOld()
 
 bool Replacement::Private::putInPlace()
 {
-
     if (!oldExists) {
         // A new file is a plain one; should one of that name have appeared meanwhile, it stays.
         if (!::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL))

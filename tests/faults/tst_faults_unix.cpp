@@ -27,6 +27,28 @@ using testsupport::ScriptedLauncher;
 using testsupport::ScriptedPrompter;
 using testsupport::writeFile;
 
+namespace {
+
+/**
+ * "Speichern" of a full field over the file `name`, "Ja" to the overwrite question: the prompts
+ * it showed.
+ */
+QList<Prompt> saveFullLevelOver(const QString &name)
+{
+    ScriptedPrompter prompter;
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    model::LevelGrid grid;
+    grid.FillAll();
+    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    chooser.answer({name});
+    prompter.answer({true});
+    commands.saveLevel();
+    return prompter.prompts;
+}
+
+} // namespace
+
 void tst_Faults::unreadableLevelList()
 {
     testsupport::ObeyFilePermissions permissions;
@@ -59,18 +81,9 @@ void tst_Faults::fullDiskLevelSave()
     QVERIFY(disk.fill());
     const auto before = stateOf(work.path());
 
-    ScriptedPrompter prompter;
-    ScriptedChooser chooser;
-    ScriptedLauncher launcher;
-    model::LevelGrid grid;
-    grid.FillAll();
-    editor::FileCommands commands(prompter, grid, chooser, launcher);
-    chooser.answer({name});
-    prompter.answer({true});
-    commands.saveLevel();
-
-    QCOMPARE(prompter.prompts.size(), 2);
-    QCOMPARE(prompter.prompts.last(), testsupport::notSaved(name, "Der Datenträger ist voll."));
+    const QList<Prompt> prompts = saveFullLevelOver(name);
+    QCOMPARE(prompts.size(), 2);
+    QCOMPARE(prompts.last(), testsupport::notSaved(name, "Der Datenträger ist voll."));
     QCOMPARE(stateOf(work.path()), before);
 }
 
@@ -153,17 +166,8 @@ void tst_Faults::windowsDiskThroughTheWindows()
     QVERIFY(contentsOf("DATEN.DAT").startsWith("NoName\rA.KVR\rENDE\r"));
 
     // "Speichern" over the level.
-    ScriptedPrompter prompter;
-    ScriptedChooser chooser;
-    ScriptedLauncher launcher;
-    model::LevelGrid grid;
-    grid.FillAll();
-    editor::FileCommands commands(prompter, grid, chooser, launcher);
     const QString level = disk.path() + "/A.KVR";
-    chooser.answer({level});
-    prompter.answer({true});
-    commands.saveLevel();
-    QCOMPARE(prompter.prompts, QList<Prompt> {testsupport::overwriteQuestion(level)});
+    QCOMPARE(saveFullLevelOver(level), QList<Prompt> {testsupport::overwriteQuestion(level)});
     QCOMPARE(contentsOf("A.KVR").size(), 1488);
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"A.KVR", "DATEN.DAT"}));
