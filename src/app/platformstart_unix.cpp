@@ -1,12 +1,11 @@
 #include "platformstart.h"
 
+#include "nameinfo.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -27,10 +26,7 @@ bool runtimeBusExists()
     const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
     if (folder.isEmpty())
         return false;
-    const QByteArray path = folder + "/bus";
-    struct stat status = {};
-    return ::lstat(path.constData(), &status) == 0 && S_ISSOCK(status.st_mode)
-            && status.st_uid == ::getuid();
+    return files::isOwnSocket(files::NativeName::fromSystem((folder + "/bus").constData()));
 }
 
 /**

@@ -2,8 +2,8 @@
 
 #include "filechooser.h"
 #include "launcher.h"
-#include "fspath.h"
 #include "inputfile.h"
+#include "nameinfo.h"
 #include "readlimits.h"
 #include "replacefile.h"
 #include "levelfile.h"
@@ -12,12 +12,7 @@
 
 #include <QDir>
 
-#include <filesystem>
-#include <system_error>
-
 namespace editor {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,9 +53,7 @@ void FileCommands::saveLevel()
         if (!name)
             return;
 
-        std::error_code ec;
-        const bool exists = fs::exists(fs::symlink_status(toFsPath(*name), ec));
-        if (exists
+        if (files::nameTaken(*name)
             && !mPrompter.askYesNo(ErrorTitle,
                                    QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
                                            + QStringLiteral(" ist bereits vorhanden. Wollen sie "

@@ -78,24 +78,9 @@ private:
     std::array<char, 64 * 1024> mChunk {};
 };
 
-InputFile::InputFile(const QString &name, std::int64_t limit)
-    : std::istream(nullptr)
-    , mBuffer(std::make_unique<Buffer>(limit))
-{
-    open(name);
-}
-
-#ifndef Q_OS_WIN
 InputFile::InputFile(const NativeName &name, std::int64_t limit)
     : std::istream(nullptr)
     , mBuffer(std::make_unique<Buffer>(limit))
-{
-    open(name);
-}
-#endif
-
-template<typename Name>
-void InputFile::open(const Name &name)
 {
     mState = detail::openRegular(name, mBuffer->file);
     // A file whose very first read would wait is refused at once, like one that cannot be opened.

@@ -1,19 +1,12 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "nativename.h"
 
 #include <cstdint>
 #include <istream>
 #include <memory>
 
 namespace files {
-
-/** A file name as the system takes it, bytes that need not be text in any encoding. */
-struct NativeName
-{
-    QByteArray bytes;
-};
 
 /**
  * A regular file opened for reading, as a binary stream. Anything else of that name, a folder, a
@@ -34,7 +27,7 @@ public:
         Unreadable, // a regular file that cannot be opened (no permission) or read at once
     };
 
-    InputFile(const QString &name, std::int64_t limit);
+    InputFile(const NativeName &name, std::int64_t limit);
     ~InputFile() override;
 
     State state() const { return mState; }
@@ -47,16 +40,8 @@ public:
     /** Whether reading stopped because the file holds more than `limit` bytes. */
     bool tooLong() const;
 
-#ifndef Q_OS_WIN
-    /** The file of exactly that name, whatever its bytes. */
-    InputFile(const NativeName &name, std::int64_t limit);
-#endif
-
 private:
     class Buffer;
-
-    template<typename Name>
-    void open(const Name &name);
 
     std::unique_ptr<Buffer> mBuffer;
     State mState = State::NotAFile;

@@ -13,10 +13,7 @@ namespace files::detail {
  * else of that name in a way that could block or wake a device. Each platform has its own
  * (inputfile_unix.cpp, inputfile_win.cpp).
  */
-InputFile::State openRegular(const QString &name, QFile &file);
-#ifndef Q_OS_WIN
 InputFile::State openRegular(const NativeName &name, QFile &file);
-#endif
 
 /** Why a read failed. */
 struct ReadFailure

@@ -23,11 +23,6 @@ State stateOfError(int error)
 
 } // namespace
 
-State openRegular(const QString &name, QFile &file)
-{
-    return openRegular(NativeName {QFile::encodeName(name)}, file);
-}
-
 /**
  * Opens for reading the very file that `place` (an O_PATH descriptor) reaches: through /proc,
  * so that a name changed since the check cannot lead elsewhere. Where there is no /proc, the name
@@ -61,10 +56,9 @@ int reopen(int place, const char *name, const struct stat &checked)
  */
 State openRegular(const NativeName &name, QFile &file)
 {
-    // A name with a NUL byte would name a shorter one.
-    if (name.bytes.isEmpty() || name.bytes.contains('\0'))
+    if (name.isEmpty() || name.holdsNul())
         return State::NotAFile;
-    const char *const native = name.bytes.constData();
+    const char *const native = name.path().c_str();
     const int place = ::open(native, O_PATH | O_CLOEXEC);
     if (place < 0)
         return stateOfError(errno);

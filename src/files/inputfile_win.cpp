@@ -37,11 +37,12 @@ State stateOfError(DWORD error)
  * file on a disk, not a pipe or a console. The name is the system's long form, so no limit of
  * MAX_PATH applies.
  */
-State openRegular(const QString &name, QFile &file)
+State openRegular(const NativeName &name, QFile &file)
 {
-    if (name.isEmpty() || isWindowsDeviceName(name) || namesFileStream(name))
+    const QString text = name.toString();
+    if (name.isEmpty() || name.holdsNul() || isWindowsDeviceName(text) || namesFileStream(text))
         return State::NotAFile;
-    const std::wstring native = systemName(name);
+    const std::wstring native = systemName(text);
     if (native.empty() || namesFileStream(QString::fromStdWString(native)))
         return State::NotAFile;
     const DWORD attributes = ::GetFileAttributesW(native.c_str());

@@ -109,7 +109,14 @@ QString detail::temporaryNamePattern()
     return TemporaryPrefix + u'*' + TemporarySuffix;
 }
 
-WriteResult replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write)
+bool detail::ReplacementRecord::fail(WriteFailure why)
+{
+    if (failure == WriteFailure::None)
+        failure = why;
+    return false;
+}
+
+WriteResult replaceFile(const NativeName &name, const std::function<bool(std::ostream &)> &write)
 {
     // Where another program replaced the file between two of the first steps (another copy
     // saving it too), the save begins again before anything is written.
@@ -138,7 +145,7 @@ WriteResult replaceFile(const QString &name, const std::function<bool(std::ostre
     return {};
 }
 
-WriteResult replaceFile(const QString &name, std::string_view bytes)
+WriteResult replaceFile(const NativeName &name, std::string_view bytes)
 {
     return replaceFile(name, [bytes](std::ostream &out) {
         out.write(bytes.data(), std::streamsize(bytes.size()));

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "nativename.h"
 #include "writeresult.h"
-
-#include <QString>
 
 #include <functional>
 #include <ostream>
@@ -36,9 +35,9 @@ namespace files {
  * (WriteFailure::SourceFailed). Should only the last step fail, the sync of the folder, the new
  * file is in place but might not survive a power cut: that is a failure too.
  */
-WriteResult replaceFile(const QString &name, const std::function<bool(std::ostream &)> &write);
+WriteResult replaceFile(const NativeName &name, const std::function<bool(std::ostream &)> &write);
 
 /** The same with bytes that are ready. */
-WriteResult replaceFile(const QString &name, std::string_view bytes);
+WriteResult replaceFile(const NativeName &name, std::string_view bytes);
 
 } // namespace files

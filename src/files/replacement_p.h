@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nativename.h"
 #include "writeresult.h"
 
 #include <QString>
@@ -8,15 +9,6 @@
 
 namespace files::detail {
 
-/**
- * The new contents of a file while they are written: a private temporary file beside the target,
- * which commit() puts in the target's place in one step, so that the target is at any moment the
- * old file or the new one, complete. What was there is checked first: only a regular file, or
- * nothing, is ever replaced. A replacement that is not committed leaves nothing behind, and one
- * that a killed copy of the program left is removed by the next replacement in that folder.
- *
- * Each platform has its own half (replacement_unix.cpp, replacement_win.cpp).
- */
 /**
  * A new name for a temporary file beside a target: ".zizoravir-", eight lower-case hexadecimal
  * digits and ".tmp", of the same short length whatever the target's name.
@@ -29,10 +21,34 @@ bool isTemporaryName(QStringView name);
 /** A wildcard pattern that matches every name newTemporaryName() gives, and a few more. */
 QString temporaryNamePattern();
 
+/**
+ * What a replacement notes on every platform: why it failed, the first reason only, and whether
+ * the new contents are in the target's place. Each platform's state of a replacement builds on
+ * it.
+ */
+struct ReplacementRecord
+{
+    WriteFailure failure = WriteFailure::None;
+    // The new contents are in the target's place: nothing of the replacement is to be undone.
+    bool committed = false;
+
+    /** Notes `why` unless another reason came first; always false, for `return fail(...)`. */
+    bool fail(WriteFailure why);
+};
+
+/**
+ * The new contents of a file while they are written: a private temporary file beside the target,
+ * which commit() puts in the target's place in one step, so that the target is at any moment the
+ * old file or the new one, complete. What was there is checked first: only a regular file, or
+ * nothing, is ever replaced. A replacement that is not committed leaves nothing behind, and one
+ * that a killed copy of the program left is removed by the next replacement in that folder.
+ *
+ * Each platform has its own half (replacement_unix.cpp, replacement_win.cpp).
+ */
 class Replacement
 {
 public:
-    explicit Replacement(const QString &name);
+    explicit Replacement(const NativeName &name);
     ~Replacement();
     Replacement(const Replacement &) = delete;
     Replacement &operator=(const Replacement &) = delete;

@@ -1,6 +1,5 @@
 #include "replacement_p.h"
 
-#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -312,7 +311,7 @@ std::optional<std::vector<std::string>> attributeNames(int fd)
 
 } // namespace
 
-struct Replacement::Private
+struct Replacement::Private : ReplacementRecord
 {
     Place target;
     // The old file, opened for reading what it keeps besides its contents.
@@ -324,15 +323,7 @@ struct Replacement::Private
     // complete, synced copy of its old contents under `temporary`, until the new ones are on disk.
     bool inPlace = false;
     Descriptor copy;
-    bool committed = false;
-    WriteFailure failure = WriteFailure::None;
 
-    bool fail(WriteFailure why)
-    {
-        if (failure == WriteFailure::None)
-            failure = why;
-        return false;
-    }
     bool failWithErrno() { return fail(failureOf(errno)); }
 
     bool inspect();
@@ -715,15 +706,18 @@ bool Replacement::Private::syncFolder()
     return fail(WriteFailure::NotLasting);
 }
 
-Replacement::Replacement(const QString &name)
+Replacement::Replacement(const NativeName &name)
     : d(std::make_unique<Private>())
 {
-    const QByteArray native = QFile::encodeName(name);
-    if (native.isEmpty()) {
+    if (name.isEmpty()) {
         d->fail(WriteFailure::NoFolder);
         return;
     }
-    std::optional<Place> target = locate(native.toStdString(), d->failure);
+    if (name.holdsNul()) {
+        d->fail(WriteFailure::InvalidName);
+        return;
+    }
+    std::optional<Place> target = locate(name.path().native(), d->failure);
     if (!target)
         return;
     d->target = std::move(*target);

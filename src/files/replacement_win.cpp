@@ -285,7 +285,7 @@ void removeLeftovers(const std::wstring &folder)
  * The folder's entry itself is as lasting as the file system makes it: NTFS journals the rename,
  * FAT does not; only an administrator may flush a whole volume.
  */
-struct Replacement::Private
+struct Replacement::Private : ReplacementRecord
 {
     std::chrono::milliseconds waited {0};
     std::wstring target;
@@ -297,15 +297,7 @@ struct Replacement::Private
     FILETIME oldCreation {};
     Handle file;    // the new contents, while they are written
     Handle oldHeld; // the old file, under its name or the backup name
-    bool committed = false;
-    WriteFailure failure = WriteFailure::None;
 
-    bool fail(WriteFailure why)
-    {
-        if (failure == WriteFailure::None)
-            failure = why;
-        return false;
-    }
     bool failWith(DWORD error) { return fail(failureOf(error)); }
 
     /**
@@ -322,7 +314,7 @@ struct Replacement::Private
         return true;
     }
 
-    bool examine(const QString &name);
+    bool examine(const NativeName &name);
     bool examineOld(const Handle &old, const std::wstring &name);
     bool examineNew(const std::wstring &name);
     bool createTemporary();
@@ -335,12 +327,15 @@ struct Replacement::Private
     void discard();
 };
 
-bool Replacement::Private::examine(const QString &name)
+bool Replacement::Private::examine(const NativeName &native)
 {
     // A device keeps its name in every folder and with any extension, and a stream is part of
     // another file: neither is ever written.
-    if (name.isEmpty())
+    if (native.isEmpty())
         return fail(WriteFailure::NoFolder);
+    if (native.holdsNul())
+        return fail(WriteFailure::InvalidName);
+    const QString name = native.toString();
     if (isWindowsDeviceName(name) || namesFileStream(name))
         return fail(WriteFailure::NotAFile);
     const std::wstring given = systemName(name);
@@ -575,7 +570,7 @@ bool Replacement::Private::flushInPlace()
     }
 }
 
-Replacement::Replacement(const QString &name)
+Replacement::Replacement(const NativeName &name)
     : d(std::make_unique<Private>())
 {
     if (!d->examine(name))
@@ -639,7 +634,6 @@ bool Replacement::commit()
 
 WriteFailure Replacement::failure() const
 {
-
     return d->failure;
 }
 

@@ -3,6 +3,7 @@
 #include "inputfile.h"
 #include "readlimits.h"
 #include "replacefile.h"
+#include "writeresult.h"
 
 namespace levellist {
 
@@ -20,25 +21,24 @@ std::optional<model::RecordList> ReadLevelNames()
     return model::parseLevelNames(file);
 }
 
-bool WriteRewrite(const std::vector<std::string> &chosenNames)
+files::WriteResult WriteRewrite(const std::vector<std::string> &chosenNames)
 {
     files::InputFile old(FileName, files::MaxLevelListFileSize);
     if (!old.isOpen())
-        return false;
-    return files::replaceFile(
-                   FileName,
-                   [&](std::ostream &out) { return model::streamRewrite(old, chosenNames, out); })
-            .succeeded();
+        return files::WriteResult(files::WriteFailure::SourceFailed);
+    return files::replaceFile(FileName, [&](std::ostream &out) {
+        return model::streamRewrite(old, chosenNames, out);
+    });
 }
 
-bool WriteRecreate(const std::vector<std::string> &chosenNames)
+files::WriteResult WriteRecreate(const std::vector<std::string> &chosenNames)
 {
-    return files::replaceFile(FileName, model::recreateBytes(chosenNames)).succeeded();
+    return files::replaceFile(FileName, model::recreateBytes(chosenNames));
 }
 
-bool WriteFactory()
+files::WriteResult WriteFactory()
 {
-    return files::replaceFile(FileName, model::factoryBytes()).succeeded();
+    return files::replaceFile(FileName, model::factoryBytes());
 }
 
 } // namespace levellist

@@ -4,6 +4,8 @@
 #include "windows1252.h"
 #include "levellistfile.h"
 #include "levelpicture.h"
+#include "nativename.h"
+#include "writeresult.h"
 #include "accessibility.h"
 #include "prompter.h"
 #include "twips.h"

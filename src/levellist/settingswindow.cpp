@@ -3,6 +3,7 @@
 #include "selectionwindow.h"
 #include "listfile.h"
 #include "windows1252.h"
+#include "writeresult.h"
 #include "accessibility.h"
 #include "prompter.h"
 #include "twips.h"

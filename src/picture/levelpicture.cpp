@@ -58,10 +58,7 @@ QImage levelPicture(const model::LevelGrid &grid, int cellSize)
     return image;
 }
 
-namespace {
-
-template<typename Name>
-std::optional<model::LevelGrid> readPictureFile(const Name &name)
+std::optional<model::LevelGrid> readLevelForPicture(const files::NativeName &name)
 {
     // A file of MaxPictureFileSize bytes is already too long, so one byte less is read.
     files::InputFile file(name, files::MaxPictureFileSize - 1);
@@ -73,19 +70,5 @@ std::optional<model::LevelGrid> readPictureFile(const Name &name)
         return std::nullopt;
     return grid;
 }
-
-} // namespace
-
-std::optional<model::LevelGrid> readLevelForPicture(const QString &name)
-{
-    return readPictureFile(name);
-}
-
-#ifndef Q_OS_WIN
-std::optional<model::LevelGrid> readLevelForPicture(const files::NativeName &name)
-{
-    return readPictureFile(name);
-}
-#endif
 
 } // namespace picture

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "inputfile.h"
 #include "levelgrid.h"
 
 #include <QColor>
 #include <QImage>
 #include <QRect>
-#include <QString>
 
 #include <functional>
 #include <optional>
 
 class QPainter;
+
+namespace files {
+class NativeName;
+}
 
 namespace picture {
 
@@ -54,10 +56,6 @@ QImage levelPicture(const model::LevelGrid &grid, int cellSize = FieldCellSize);
  * or is files::MaxPictureFileSize bytes or longer. Never blocks on a pipe, a device or a file
  * whose read would wait.
  */
-std::optional<model::LevelGrid> readLevelForPicture(const QString &name);
-#ifndef Q_OS_WIN
-/** The same for the file of exactly that name, whatever its bytes. */
 std::optional<model::LevelGrid> readLevelForPicture(const files::NativeName &name);
-#endif
 
 } // namespace picture

@@ -1,12 +1,12 @@
 // zizoravir-thumbnailer -s SIZE INPUT OUTPUT: writes a PNG picture of the level file INPUT to
 // OUTPUT, at most SIZE pixels wide and high, as file managers ask a thumbnailer to.
 
-#include "output.h"
 #include "levelpicture.h"
+#include "nativename.h"
+#include "outputfile.h"
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -48,31 +48,22 @@ int main(int argc, char *argv[])
     const int size = QByteArray(argv[2]).toInt(&isNumber);
     if (!isNumber || size < 1)
         return fail(QStringLiteral("GRÖSSE muss eine Zahl ab 1 sein. ") + usage);
-#ifdef Q_OS_WIN
-    const thumbnailer::FileName input = QFile::decodeName(argv[3]);
-    const thumbnailer::FileName output = QFile::decodeName(argv[4]);
-    const QString shownInput = input;
-    const QString shownOutput = output;
-#else
-    // The names are the bytes given, whatever they are: a name that is no UTF-8 (one copied
+    // The names are the ones given, whatever their bytes: a name that is no UTF-8 (one copied
     // from an old Windows folder, say) still names that file and no other. Only the messages
     // show them as text, as well as they can.
-    const thumbnailer::FileName input {QByteArray(argv[3])};
-    const thumbnailer::FileName output {QByteArray(argv[4])};
-    const QString shownInput = QString::fromLocal8Bit(input.bytes);
-    const QString shownOutput = QString::fromLocal8Bit(output.bytes);
-#endif
+    const files::NativeName input = files::NativeName::fromSystem(argv[3]);
+    const files::NativeName output = files::NativeName::fromSystem(argv[4]);
 
     const std::optional<model::LevelGrid> grid = picture::readLevelForPicture(input);
     if (!grid)
-        return fail(QStringLiteral("%1 ist keine lesbare Level-Datei.").arg(shownInput));
+        return fail(QStringLiteral("%1 ist keine lesbare Level-Datei.").arg(input.toString()));
 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!thumbnail(*grid, size).save(&buffer, "PNG"))
         return fail(QStringLiteral("Das Bild ließ sich nicht erzeugen."));
-    if (!thumbnailer::writeOutput(output, std::string_view(png.constData(), png.size())))
-        return fail(QStringLiteral("%1 ließ sich nicht schreiben.").arg(shownOutput));
+    if (!files::writeOutputFile(output, std::string_view(png.constData(), png.size())))
+        return fail(QStringLiteral("%1 ließ sich nicht schreiben.").arg(output.toString()));
     return 0;
 }

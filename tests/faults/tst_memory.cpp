@@ -8,6 +8,7 @@
 #include "peakmemory.h"
 #include "scriptedprompter.h"
 #include "watchdog.h"
+#include "writeresult.h"
 
 #include <QApplication>
 #include <QDir>

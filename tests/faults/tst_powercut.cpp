@@ -10,6 +10,7 @@
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "watchdog.h"
+#include "writeresult.h"
 
 #include <QDir>
 #include <QFile>

@@ -139,7 +139,7 @@ void tst_InputFile::opensNativeNames()
     }
     QVERIFY(dir.write(name, "this file"));
 
-    files::InputFile file(files::NativeName {dir.pathOf(name)}, 100);
+    files::InputFile file(files::NativeName::fromSystem(dir.pathOf(name).constData()), 100);
     QCOMPARE(file.state(), State::Open);
     QCOMPARE(QByteArray::fromStdString(readAll(file)), QByteArray("this file"));
 }

@@ -1,5 +1,6 @@
 #include "classiccolours.h"
 #include "levelpicture.h"
+#include "nativename.h"
 #include "readlimits.h"
 #include "gridtesting.h"
 #include "obstacles.h"

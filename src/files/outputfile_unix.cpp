@@ -1,4 +1,6 @@
-#include "output.h"
+#include "outputfile.h"
+
+#include "nativename.h"
 
 #include <cerrno>
 
@@ -6,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace thumbnailer {
+namespace files {
 
 namespace {
 
@@ -30,12 +32,11 @@ bool writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-bool writeOutput(const FileName &name, std::string_view bytes)
+bool writeOutputFile(const NativeName &name, std::string_view bytes)
 {
-    // A name with a NUL byte would name a shorter one.
-    if (name.bytes.isEmpty() || name.bytes.contains('\0'))
+    if (name.isEmpty() || name.holdsNul())
         return false;
-    const char *const native = name.bytes.constData();
+    const char *const native = name.path().c_str();
     struct stat status;
     if (::stat(native, &status) == 0 && !isRegular(status))
         return false;
@@ -60,4 +61,4 @@ bool writeOutput(const FileName &name, std::string_view bytes)
     return written;
 }
 
-} // namespace thumbnailer
+} // namespace files

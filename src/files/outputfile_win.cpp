@@ -1,6 +1,7 @@
-#include "output.h"
+#include "outputfile.h"
 
 #include "devicenames.h"
+#include "nativename.h"
 
 #include <QDir>
 
@@ -9,15 +10,16 @@
 
 #include <windows.h>
 
-namespace thumbnailer {
+namespace files {
 
-bool writeOutput(const FileName &name, std::string_view bytes)
+bool writeOutputFile(const NativeName &name, std::string_view bytes)
 {
+    const QString text = name.toString();
     // A device keeps its name in every folder and with any extension.
-    if (name.isEmpty() || files::isWindowsDeviceName(name)
+    if (name.isEmpty() || name.holdsNul() || isWindowsDeviceName(text)
         || bytes.size() > std::numeric_limits<DWORD>::max())
         return false;
-    const std::wstring native = QDir::toNativeSeparators(name).toStdWString();
+    const std::wstring native = QDir::toNativeSeparators(text).toStdWString();
     const DWORD attributes = ::GetFileAttributesW(native.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
@@ -42,4 +44,4 @@ bool writeOutput(const FileName &name, std::string_view bytes)
     return done;
 }
 
-} // namespace thumbnailer
+} // namespace files
