@@ -4,10 +4,9 @@
 #include "launcher.h"
 #include "fspath.h"
 #include "inputfile.h"
+#include "leveldocument.h"
 #include "readlimits.h"
-#include "replacefile.h"
-#include "levelfile.h"
-#include "levelgrid.h"
+#include "writeresult.h"
 #include "prompter.h"
 
 #include <QDir>
@@ -31,20 +30,26 @@ bool isPattern(const QString &name)
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
+/** "Die Datei NAME" and what became of it, the name as the system writes it. */
+QString fileMessage(const QString &name, const QString &what)
+{
+    return QStringLiteral("Die Datei ") + QDir::toNativeSeparators(name) + what;
+}
+
 } // namespace
 
-FileCommands::FileCommands(ui::Prompter &prompter, model::LevelGrid &grid, FileChooser &chooser,
-                           Launcher &launcher)
+FileCommands::FileCommands(ui::Prompter &prompter, document::LevelDocument &document,
+                           FileChooser &chooser, Launcher &launcher)
     : mPrompter(prompter)
-    , mGrid(grid)
-    , mChooser(&chooser)
-    , mLauncher(&launcher)
+    , mDocument(document)
+    , mChooser(chooser)
+    , mLauncher(launcher)
 { }
 
 std::optional<QString> FileCommands::askName(bool saving)
 {
     for (;;) {
-        std::optional<QString> name = saving ? mChooser->askSaveName() : mChooser->askOpenName();
+        std::optional<QString> name = saving ? mChooser.askSaveName() : mChooser.askOpenName();
         // A wildcard is a filter to look through, never the name of a level.
         if (!name || !isPattern(*name))
             return name;
@@ -62,9 +67,9 @@ void FileCommands::saveLevel()
         const bool exists = fs::exists(fs::symlink_status(toFsPath(*name), ec));
         if (exists
             && !mPrompter.askYesNo(ErrorTitle,
-                                   QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                           + QStringLiteral(" ist bereits vorhanden. Wollen sie "
-                                                            "diese Datei überschreiben?")))
+                                   fileMessage(*name,
+                                               QStringLiteral(" ist bereits vorhanden. Wollen sie "
+                                                              "diese Datei überschreiben?"))))
             continue;
         if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
             mPrompter.inform(NoteTitle, QStringLiteral("Die Erweiterung muß KVR sein!"));
@@ -73,10 +78,10 @@ void FileCommands::saveLevel()
         // The old file stays as it was unless the new one was written completely; only a level
         // file is replaced, never a folder, a device or a pipe of that name. The second line
         // says what to fix.
-        const files::WriteResult written = files::replaceFile(*name, model::WriteLevel(mGrid));
+        const files::WriteResult written = mDocument.save(*name);
         if (!written) {
-            QString message = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                    + QStringLiteral(" konnte nicht gespeichert werden.");
+            QString message =
+                    fileMessage(*name, QStringLiteral(" konnte nicht gespeichert werden."));
             const QString reason = files::reasonText(written.failure());
             if (!reason.isEmpty())
                 message += QLatin1Char('\n') + reason;
@@ -99,9 +104,9 @@ void FileCommands::loadLevel()
         files::InputFile file(*name, files::MaxLevelFileSize);
         if (file.state() == files::InputFile::State::NotAFile) {
             mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                     + QStringLiteral(" wurde nicht gefunden. Wählen sie bitte "
-                                                      "eine andere aus."));
+                             fileMessage(*name,
+                                         QStringLiteral(" wurde nicht gefunden. Wählen sie bitte "
+                                                        "eine andere aus.")));
             continue;
         }
         if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
@@ -110,25 +115,20 @@ void FileCommands::loadLevel()
         }
         if (!file.isOpen()) {
             mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                     + QStringLiteral(" konnte nicht gelesen werden."));
+                             fileMessage(*name, QStringLiteral(" konnte nicht gelesen werden.")));
             continue;
         }
-        // Read into an empty field of its own, which takes the place of the level being edited
-        // only once the file proved not too long; a read error midway keeps what was read.
-        model::LevelGrid loaded;
-        model::ReadLevel(file, loaded);
+        // The level being edited stays unless the file proved not too long; a read error midway
+        // keeps what was read.
         static_assert(files::MaxLevelFileSize == std::int64_t(64) << 20,
                       "the message names the bound");
-        if (file.tooLong()) {
+        if (mDocument.load(file) == document::LoadResult::TooLong) {
             mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                     + QStringLiteral(" ist länger als 64 MiB und wurde nicht "
-                                                      "geladen."));
+                             fileMessage(*name,
+                                         QStringLiteral(" ist länger als 64 MiB und wurde nicht "
+                                                        "geladen.")));
             continue;
         }
-        mGrid = loaded;
-        emit levelLoaded();
         return;
     }
 }
@@ -138,7 +138,7 @@ void FileCommands::startNew()
     if (!mPrompter.askYesNo(QStringLiteral("Neu"),
                             QStringLiteral("Wollen sie wirklich ein neues Level editieren?")))
         return;
-    if (mLauncher->startNewCopy()) {
+    if (mLauncher.startNewCopy()) {
         emit endRequested();
         return;
     }

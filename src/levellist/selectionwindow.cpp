@@ -231,7 +231,6 @@ void SelectionWindow::resetAndLeave()
     mPicked->clear();
     ui::fitLabel(mPicked, PicksSavedAutomatically);
     showHint();
-    hide();
     emit settingsRequested();
 }
 

@@ -3,6 +3,7 @@
 #include "filechooser.h"
 #include "filecommands.h"
 #include "launcher.h"
+#include "leveldocument.h"
 #include "levelgrid.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
@@ -418,11 +419,11 @@ void tst_FileChooser::typedPatternShowsDialogAgain()
 {
     // Qt's dialog returns a typed pattern as a name; the program must not save under it.
     testsupport::ScriptedPrompter prompter;
-    model::LevelGrid grid;
-    grid.setWall(4, true);
+    document::LevelDocument level;
+    level.setWall(4, true);
     editor::DialogFileChooser chooser;
     NoLauncher launcher;
-    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    editor::FileCommands commands(prompter, level, chooser, launcher);
 
     DialogUser user({type("*.KVR"), type("R?UM.KVR"), cancel()});
     commands.saveLevel();
