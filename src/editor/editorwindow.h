@@ -46,9 +46,6 @@ public:
     document::LevelDocument &document() { return mDocument; }
     const model::LevelGrid &grid() const { return mDocument.grid(); }
 
-    /** "Neu", "Laden" and "Speichern". */
-    FileCommands &fileCommands() { return *mFileCommands; }
-
 signals:
     /** "Einstellungen": the settings window is to be shown in place of the editor. */
     void settingsRequested();
