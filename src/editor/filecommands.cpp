@@ -30,9 +30,38 @@ bool isPattern(const QString &name)
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
-/** "Die Datei NAME" and what became of it, the name as the system writes it. */
-QString fileMessage(const QString &name, const QString &what)
+/** What a message says of a file. */
+enum class FileNote {
+    Exists,     // the question before a save over it
+    NotSaved,   // a save failed
+    NotFound,   // nothing of that name, or no regular file
+    Unreadable, // a regular file that could not be read
+    TooLong,    // longer than a level file may be
+};
+
+/** "Die Datei NAME ...": the message on the file `name`, as the system writes the name. */
+QString fileMessage(const QString &name, FileNote note)
 {
+    static_assert(files::MaxLevelFileSize == std::int64_t(64) << 20,
+                  "the message on a file too long names the bound");
+    QString what;
+    switch (note) {
+    case FileNote::Exists:
+        what = QStringLiteral(" ist bereits vorhanden. Wollen sie diese Datei überschreiben?");
+        break;
+    case FileNote::NotSaved:
+        what = QStringLiteral(" konnte nicht gespeichert werden.");
+        break;
+    case FileNote::NotFound:
+        what = QStringLiteral(" wurde nicht gefunden. Wählen sie bitte eine andere aus.");
+        break;
+    case FileNote::Unreadable:
+        what = QStringLiteral(" konnte nicht gelesen werden.");
+        break;
+    case FileNote::TooLong:
+        what = QStringLiteral(" ist länger als 64 MiB und wurde nicht geladen.");
+        break;
+    }
     return QStringLiteral("Die Datei ") + QDir::toNativeSeparators(name) + what;
 }
 
@@ -65,11 +94,7 @@ void FileCommands::saveLevel()
 
         std::error_code ec;
         const bool exists = fs::exists(fs::symlink_status(toFsPath(*name), ec));
-        if (exists
-            && !mPrompter.askYesNo(ErrorTitle,
-                                   fileMessage(*name,
-                                               QStringLiteral(" ist bereits vorhanden. Wollen sie "
-                                                              "diese Datei überschreiben?"))))
+        if (exists && !mPrompter.askYesNo(ErrorTitle, fileMessage(*name, FileNote::Exists)))
             continue;
         if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
             mPrompter.inform(NoteTitle, QStringLiteral("Die Erweiterung muß KVR sein!"));
@@ -80,8 +105,7 @@ void FileCommands::saveLevel()
         // says what to fix.
         const files::WriteResult written = mDocument.save(*name);
         if (!written) {
-            QString message =
-                    fileMessage(*name, QStringLiteral(" konnte nicht gespeichert werden."));
+            QString message = fileMessage(*name, FileNote::NotSaved);
             const QString reason = files::reasonText(written.failure());
             if (!reason.isEmpty())
                 message += QLatin1Char('\n') + reason;
@@ -103,10 +127,7 @@ void FileCommands::loadLevel()
         // file that cannot be read keeps the level being edited.
         files::InputFile file(*name, files::MaxLevelFileSize);
         if (file.state() == files::InputFile::State::NotAFile) {
-            mPrompter.inform(ErrorTitle,
-                             fileMessage(*name,
-                                         QStringLiteral(" wurde nicht gefunden. Wählen sie bitte "
-                                                        "eine andere aus.")));
+            mPrompter.inform(ErrorTitle, fileMessage(*name, FileNote::NotFound));
             continue;
         }
         if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
@@ -114,19 +135,13 @@ void FileCommands::loadLevel()
             continue;
         }
         if (!file.isOpen()) {
-            mPrompter.inform(ErrorTitle,
-                             fileMessage(*name, QStringLiteral(" konnte nicht gelesen werden.")));
+            mPrompter.inform(ErrorTitle, fileMessage(*name, FileNote::Unreadable));
             continue;
         }
         // The level being edited stays unless the file proved not too long; a read error midway
         // keeps what was read.
-        static_assert(files::MaxLevelFileSize == std::int64_t(64) << 20,
-                      "the message names the bound");
         if (mDocument.load(file) == document::LoadResult::TooLong) {
-            mPrompter.inform(ErrorTitle,
-                             fileMessage(*name,
-                                         QStringLiteral(" ist länger als 64 MiB und wurde nicht "
-                                                        "geladen.")));
+            mPrompter.inform(ErrorTitle, fileMessage(*name, FileNote::TooLong));
             continue;
         }
         return;
