@@ -5,7 +5,9 @@
 #include "stats.h"
 
 #include "editorwindow.h"
+#include "filechooser.h"
 #include "gridview.h"
+#include "launcher.h"
 #include "prompter.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -98,10 +101,11 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
 
     SilentPrompter prompter;
-    editor::EditorWindow window(prompter);
+    const std::unique_ptr<editor::FileChooser> chooser = editor::createFileChooser(nullptr);
+    editor::ProcessLauncher launcher;
+    editor::EditorWindow window(prompter, *chooser, launcher);
     window.load();
-    window.grid().setWall(200, true);
-    window.RedrawGrid();
+    window.document().setWall(200, true);
     auto *field = window.findChild<editor::GridView *>();
     FloorField floor;
 

@@ -1,12 +1,14 @@
 // Renders the program's windows into the PNG files the README and the manual show, with the
 // offscreen platform, so that the pictures never go stale: cmake --build build --target pictures
 #include "editorwindow.h"
+#include "program.h"
 #include "selectionwindow.h"
 #include "settingswindow.h"
 #include "levelfile.h"
 #include "levelpicture.h"
 #include "prompter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -122,18 +124,20 @@ int main(int argc, char *argv[])
     QDir::setCurrent(work.path());
 
     ui::MessageBoxPrompter prompter;
-    editor::EditorWindow editorWindow(prompter);
-    editorWindow.load();
+    app::Program program(prompter);
+    editor::EditorWindow &editorWindow = program.editorWindow();
     std::ifstream level("IRRGANG1.KVR", std::ios::binary);
-    model::ReadLevel(level, editorWindow.grid());
-    editorWindow.RedrawGrid();
+    model::LevelGrid grid;
+    model::ReadLevel(level, grid);
+    editorWindow.document().setGrid(grid);
     bool ok = save(editorWindow, pictures, QStringLiteral("editor.png"));
 
-    levellist::SettingsWindow settings(prompter);
+    editorWindow.findChild<QAction *>(QStringLiteral("einstell"))->trigger();
+    levellist::SettingsWindow &settings = *program.settingsWindow();
     ok &= save(settings, pictures, QStringLiteral("settings.png"));
 
     settings.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-    levellist::SelectionWindow *selection = settings.selectionWindow();
+    levellist::SelectionWindow *selection = program.selectionWindow();
     auto *files = selection->findChild<QListWidget *>(QStringLiteral("File1"));
     pick(files, 0);
     pick(files, 2);

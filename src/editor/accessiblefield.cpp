@@ -36,6 +36,31 @@ QString cellAccessibleName(int row, int column, bool wall)
     return QStringLiteral("Zeile %1, Spalte %2: %3").arg(row).arg(column).arg(content);
 }
 
+CellNameAnnouncer::CellNameAnnouncer(GridView *view, const document::LevelDocument &document)
+    : QObject(view)
+    , mView(view)
+    , mDocument(document)
+    , mAnnounced(document.grid())
+{
+    connect(&document, &document::LevelDocument::cellChanged, this,
+            &CellNameAnnouncer::announceName);
+    connect(&document, &document::LevelDocument::fieldChanged, this, [this] {
+        for (model::CellNumber n = 1; n <= model::CellCount; ++n)
+            announceName(n);
+    });
+}
+
+void CellNameAnnouncer::announceName(model::CellNumber n)
+{
+    const bool wall = mDocument.isWall(n);
+    if (model::isStartCell(n) || mAnnounced.isWall(n) == wall)
+        return;
+    mAnnounced.setWall(n, wall);
+    QAccessibleEvent event(mView, QAccessible::NameChanged);
+    event.setChild(n - 1);
+    QAccessible::updateAccessibility(&event);
+}
+
 void installAccessibleField()
 {
     static bool installed = false;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "leveldocument.h"
 #include "levelgrid.h"
 
 #include <QAccessibleWidget>
+#include <QObject>
 #include <QPointer>
 
 #include <array>
@@ -13,6 +15,26 @@ class GridView;
 
 /** What the cell (row, column) of the field is called: "Zeile 1, Spalte 4: Mauer". */
 QString cellAccessibleName(int row, int column, bool wall);
+
+/**
+ * Tells assistive technology of the new names of the field's cells as the document changes
+ * them: a cell's name when it is not the name told last, so that a change of the whole field
+ * announces the names that changed and no others. A start cell is called "Start" whatever the
+ * grid holds there, and is never announced. A child of the view, which it announces for.
+ */
+class CellNameAnnouncer : public QObject
+{
+public:
+    CellNameAnnouncer(GridView *view, const document::LevelDocument &document);
+
+private:
+    void announceName(model::CellNumber n);
+
+    GridView *mView;
+    const document::LevelDocument &mDocument;
+    /** The walls as assistive technology was last told of them. */
+    model::LevelGrid mAnnounced;
+};
 
 /**
  * Makes every GridView an accessible table of 20 x 20 cells. Called by the first GridView made;

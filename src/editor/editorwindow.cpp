@@ -4,7 +4,6 @@
 #include "filecommands.h"
 #include "gridview.h"
 #include "hiddentextbox.h"
-#include "launcher.h"
 #include "menubarfit.h"
 #include "prompter.h"
 #include "twips.h"
@@ -14,25 +13,22 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
 namespace editor {
 
-EditorWindow::EditorWindow(ui::Prompter &prompter, QWidget *parent)
+EditorWindow::EditorWindow(ui::Prompter &prompter, FileChooser &chooser, Launcher &launcher,
+                           QWidget *parent)
     : QMainWindow(parent, ui::FixedWindowFlags)
     , mPrompter(prompter.forWindow(this))
-    , mFileDialog(createFileChooser(this))
-    , mProcessLauncher(std::make_unique<ProcessLauncher>())
-    , mFileCommands(
-              std::make_unique<FileCommands>(*mPrompter, mGrid, *mFileDialog, *mProcessLauncher))
+    , mFileChooser(chooser.forWindow(this))
+    , mFileCommands(std::make_unique<FileCommands>(*mPrompter, mDocument, *mFileChooser, launcher))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZizorAvir"));
     ui::useLayoutFont(this);
-    connect(mFileCommands.get(), &FileCommands::levelLoaded, this, &EditorWindow::RedrawGrid);
     connect(mFileCommands.get(), &FileCommands::endRequested, this, &EditorWindow::endRequested);
     createControls();
     createMenus();
@@ -54,7 +50,7 @@ void EditorWindow::createControls()
     client->installEventFilter(this);
     setCentralWidget(client);
 
-    mField = new GridView(mGrid, client);
+    mField = new GridView(mDocument, client);
     mField->setObjectName(QStringLiteral("Shapes"));
     mField->setAccessibleName(QStringLiteral("Spielfeld"));
     mField->move(0, 0);
@@ -141,7 +137,7 @@ void EditorWindow::createMenus()
 
     QAction *settings = bar->addAction(QStringLiteral("&Einstellungen"));
     settings->setObjectName(QStringLiteral("einstell"));
-    connect(settings, &QAction::triggered, this, &EditorWindow::openSettings);
+    connect(settings, &QAction::triggered, this, &EditorWindow::settingsRequested);
 
     fitMenuBar(bar, centralWidget()->width());
 }
@@ -149,13 +145,7 @@ void EditorWindow::createMenus()
 void EditorWindow::load()
 {
     mField->BuildCells();
-    mGrid.ClearAll();
-    RedrawGrid();
-}
-
-void EditorWindow::RedrawGrid()
-{
-    mField->RedrawGrid();
+    mDocument.ClearAll();
 }
 
 void EditorWindow::showEvent(QShowEvent *event)
@@ -203,30 +193,26 @@ void EditorWindow::pressCell(model::CellNumber n)
                                          "keine Mauer hinsetzen!"));
         return;
     }
-    mGrid.setWall(n, !mGrid.isWall(n));
-    mField->PaintCell(model::RowOf(n), model::ColumnOf(n));
+    mDocument.setWall(n, !mDocument.isWall(n));
 }
 
 void EditorWindow::fillAll()
 {
     if (!mPrompter->askYesNo(QStringLiteral("Füllen"), QStringLiteral("Sind sie sicher?")))
         return;
-    mGrid.FillAll();
-    RedrawGrid();
+    mDocument.FillAll();
 }
 
 void EditorWindow::emptyAll()
 {
     if (!mPrompter->askYesNo(QStringLiteral("Lehren"), QStringLiteral("Sind sie sicher?")))
         return;
-    mGrid.EmptyAll();
-    RedrawGrid();
+    mDocument.EmptyAll();
 }
 
 void EditorWindow::invertAll()
 {
-    mGrid.InvertAll();
-    RedrawGrid();
+    mDocument.InvertAll();
 }
 
 bool EditorWindow::confirmQuit()
@@ -260,14 +246,6 @@ void EditorWindow::showAbout()
                                      "Ich hoffe, es gefällt ihnen.\r"
                                      "Bei Fehlern wenden sie sich bitte an den Hersteller.\r"
                                      "Viel Spaß beim spielen!"));
-}
-
-void EditorWindow::openSettings()
-{
-    if (!isSignalConnected(QMetaMethod::fromSignal(&EditorWindow::settingsRequested)))
-        return;
-    hide();
-    emit settingsRequested();
 }
 
 } // namespace editor

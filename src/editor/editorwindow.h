@@ -1,5 +1,6 @@
 #pragma once
 
+#include "leveldocument.h"
 #include "levelgrid.h"
 
 #include <QMainWindow>
@@ -18,39 +19,35 @@ class FileChooser;
 class FileCommands;
 class GridView;
 class HiddenTextBox;
-class ProcessLauncher;
+class Launcher;
 
 /**
  * The editor window: the field with its three bulk buttons and the menu bar. It owns the level
- * being edited for the whole run.
+ * being edited for the whole run, whose field shows every change by itself.
  */
 class EditorWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit EditorWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
+    /**
+     * Questions and messages go through `prompter`, "Laden" and "Speichern" ask `chooser` for
+     * names (its dialogs over this window), "Neu" starts the new copy through `launcher`; all
+     * three must outlive the window.
+     */
+    EditorWindow(ui::Prompter &prompter, FileChooser &chooser, Launcher &launcher,
+                 QWidget *parent = nullptr);
     ~EditorWindow() override;
 
-    /** Builds the field's cells, empties the grid and draws it. */
+    /** Builds the field's cells and empties the grid. */
     void load();
 
-    model::LevelGrid &grid() { return mGrid; }
-    const model::LevelGrid &grid() const { return mGrid; }
-    /** Repaints all 400 cells from the grid; called after any change of many cells. */
-    void RedrawGrid();
-
-    /**
-     * "Neu", "Laden" and "Speichern"; they use the real file dialog and start the real program
-     * unless a test gives them others.
-     */
-    FileCommands &fileCommands() { return *mFileCommands; }
+    /** The level being edited: a change there shows on the field at once. */
+    document::LevelDocument &document() { return mDocument; }
+    const model::LevelGrid &grid() const { return mDocument.grid(); }
 
 signals:
-    /**
-     * "Einstellungen" has hidden the editor: the settings window is to be shown. While nothing
-     * is connected, "Einstellungen" does nothing.
-     */
+    /** "Einstellungen": the settings window is to be shown in place of the editor. */
     void settingsRequested();
     /** The user chose to end, or "Neu" started a new copy: the program is to end at once. */
     void endRequested();
@@ -73,20 +70,19 @@ private:
     bool confirmQuit();
     void showHelp();
     void showAbout();
-    void openSettings();
     void focusTextBox();
 
     /** The program's prompter, with its boxes over this window. */
     std::unique_ptr<ui::Prompter> mPrompter;
-    model::LevelGrid mGrid;
+    /** The program's file chooser, with its dialogs over this window. */
+    std::unique_ptr<FileChooser> mFileChooser;
+    document::LevelDocument mDocument;
 
     GridView *mField = nullptr;
     HiddenTextBox *mTextBox = nullptr;
     QTimer *mFocusTimer = nullptr;
     bool mShownBefore = false;
 
-    std::unique_ptr<FileChooser> mFileDialog;
-    std::unique_ptr<ProcessLauncher> mProcessLauncher;
     std::unique_ptr<FileCommands> mFileCommands;
 };
 

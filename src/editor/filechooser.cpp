@@ -161,7 +161,27 @@ void setUpLevelQuestion(QFileDialog &dialog, QFileDialog::AcceptMode mode, const
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
 }
 
+/** Passes every question on to another chooser. */
+class ForwardingChooser : public FileChooser
+{
+public:
+    explicit ForwardingChooser(FileChooser &chooser)
+        : mChooser(chooser)
+    { }
+
+    std::optional<QString> askSaveName() override { return mChooser.askSaveName(); }
+    std::optional<QString> askOpenName() override { return mChooser.askOpenName(); }
+
+private:
+    FileChooser &mChooser;
+};
+
 } // namespace
+
+std::unique_ptr<FileChooser> FileChooser::forWindow(QWidget *)
+{
+    return std::make_unique<ForwardingChooser>(*this);
+}
 
 std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::AcceptMode mode,
                                               const QString &folder)
@@ -223,6 +243,11 @@ std::optional<QString> DialogFileChooser::askSaveName()
 std::optional<QString> DialogFileChooser::askOpenName()
 {
     return ask(QFileDialog::AcceptOpen);
+}
+
+std::unique_ptr<FileChooser> DialogFileChooser::forWindow(QWidget *window)
+{
+    return std::make_unique<DialogFileChooser>(window);
 }
 
 std::optional<QString> DialogFileChooser::ask(QFileDialog::AcceptMode mode)

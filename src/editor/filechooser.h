@@ -32,6 +32,12 @@ public:
     virtual std::optional<QString> askSaveName() = 0;
     /** The full path of the file to load, or nothing when the user cancelled. */
     virtual std::optional<QString> askOpenName() = 0;
+
+    /**
+     * The chooser a window asks through, whose dialogs belong to that window. This one passes
+     * every question on to this chooser, which shows no dialog of its own.
+     */
+    virtual std::unique_ptr<FileChooser> forWindow(QWidget *window);
 };
 
 /**
@@ -45,6 +51,8 @@ public:
 
     std::optional<QString> askSaveName() override;
     std::optional<QString> askOpenName() override;
+    /** A chooser of its own for `window`, over which its dialogs stand. */
+    std::unique_ptr<FileChooser> forWindow(QWidget *window) override;
 
 protected:
     /** Shows the dialog, starting in `folder`: the chosen name, or nothing when cancelled. */
@@ -72,7 +80,8 @@ std::unique_ptr<QFileDialog> createFileDialog(QWidget *parent, QFileDialog::Acce
  * The file chooser the editor asks: on Windows the system's own dialog (SystemFileChooser), as
  * Windows users know it, unless the application asks for Qt's dialogs
  * (Qt::AA_DontUseNativeDialogs), as tests do; elsewhere DialogFileChooser, since the platforms'
- * dialogs there list *.KVR case-sensitively and never return a missing file.
+ * dialogs there list *.KVR case-sensitively and never return a missing file. Its dialogs stand
+ * over `parent`, or over the window of each chooser it makes (FileChooser::forWindow).
  */
 std::unique_ptr<FileChooser> createFileChooser(QWidget *parent);
 

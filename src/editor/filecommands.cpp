@@ -3,11 +3,10 @@
 #include "filechooser.h"
 #include "launcher.h"
 #include "inputfile.h"
+#include "leveldocument.h"
 #include "nameinfo.h"
 #include "readlimits.h"
-#include "replacefile.h"
-#include "levelfile.h"
-#include "levelgrid.h"
+#include "writeresult.h"
 #include "prompter.h"
 
 #include <QDir>
@@ -26,20 +25,55 @@ bool isPattern(const QString &name)
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
+/** What a message says of a file. */
+enum class FileNote {
+    Exists,     // the question before a save over it
+    NotSaved,   // a save failed
+    NotFound,   // nothing of that name, or no regular file
+    Unreadable, // a regular file that could not be read
+    TooLong,    // longer than a level file may be
+};
+
+/** "Die Datei NAME ...": the message on the file `name`, as the system writes the name. */
+QString fileMessage(const QString &name, FileNote note)
+{
+    static_assert(files::MaxLevelFileSize == std::int64_t(64) << 20,
+                  "the message on a file too long names the bound");
+    QString what;
+    switch (note) {
+    case FileNote::Exists:
+        what = QStringLiteral(" ist bereits vorhanden. Wollen sie diese Datei überschreiben?");
+        break;
+    case FileNote::NotSaved:
+        what = QStringLiteral(" konnte nicht gespeichert werden.");
+        break;
+    case FileNote::NotFound:
+        what = QStringLiteral(" wurde nicht gefunden. Wählen sie bitte eine andere aus.");
+        break;
+    case FileNote::Unreadable:
+        what = QStringLiteral(" konnte nicht gelesen werden.");
+        break;
+    case FileNote::TooLong:
+        what = QStringLiteral(" ist länger als 64 MiB und wurde nicht geladen.");
+        break;
+    }
+    return QStringLiteral("Die Datei ") + QDir::toNativeSeparators(name) + what;
+}
+
 } // namespace
 
-FileCommands::FileCommands(ui::Prompter &prompter, model::LevelGrid &grid, FileChooser &chooser,
-                           Launcher &launcher)
+FileCommands::FileCommands(ui::Prompter &prompter, document::LevelDocument &document,
+                           FileChooser &chooser, Launcher &launcher)
     : mPrompter(prompter)
-    , mGrid(grid)
-    , mChooser(&chooser)
-    , mLauncher(&launcher)
+    , mDocument(document)
+    , mChooser(chooser)
+    , mLauncher(launcher)
 { }
 
 std::optional<QString> FileCommands::askName(bool saving)
 {
     for (;;) {
-        std::optional<QString> name = saving ? mChooser->askSaveName() : mChooser->askOpenName();
+        std::optional<QString> name = saving ? mChooser.askSaveName() : mChooser.askOpenName();
         // A wildcard is a filter to look through, never the name of a level.
         if (!name || !isPattern(*name))
             return name;
@@ -54,10 +88,7 @@ void FileCommands::saveLevel()
             return;
 
         if (files::nameTaken(*name)
-            && !mPrompter.askYesNo(ErrorTitle,
-                                   QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                           + QStringLiteral(" ist bereits vorhanden. Wollen sie "
-                                                            "diese Datei überschreiben?")))
+            && !mPrompter.askYesNo(ErrorTitle, fileMessage(*name, FileNote::Exists)))
             continue;
         if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
             mPrompter.inform(NoteTitle, QStringLiteral("Die Erweiterung muß KVR sein!"));
@@ -66,10 +97,9 @@ void FileCommands::saveLevel()
         // The old file stays as it was unless the new one was written completely; only a level
         // file is replaced, never a folder, a device or a pipe of that name. The second line
         // says what to fix.
-        const files::WriteResult written = files::replaceFile(*name, model::WriteLevel(mGrid));
+        const files::WriteResult written = mDocument.save(*name);
         if (!written) {
-            QString message = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                    + QStringLiteral(" konnte nicht gespeichert werden.");
+            QString message = fileMessage(*name, FileNote::NotSaved);
             const QString reason = files::reasonText(written.failure());
             if (!reason.isEmpty())
                 message += QLatin1Char('\n') + reason;
@@ -91,10 +121,7 @@ void FileCommands::loadLevel()
         // file that cannot be read keeps the level being edited.
         files::InputFile file(*name, files::MaxLevelFileSize);
         if (file.state() == files::InputFile::State::NotAFile) {
-            mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                     + QStringLiteral(" wurde nicht gefunden. Wählen sie bitte "
-                                                      "eine andere aus."));
+            mPrompter.inform(ErrorTitle, fileMessage(*name, FileNote::NotFound));
             continue;
         }
         if (!name->endsWith(LevelExtension, Qt::CaseSensitive)) {
@@ -102,26 +129,15 @@ void FileCommands::loadLevel()
             continue;
         }
         if (!file.isOpen()) {
-            mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                     + QStringLiteral(" konnte nicht gelesen werden."));
+            mPrompter.inform(ErrorTitle, fileMessage(*name, FileNote::Unreadable));
             continue;
         }
-        // Read into an empty field of its own, which takes the place of the level being edited
-        // only once the file proved not too long; a read error midway keeps what was read.
-        model::LevelGrid loaded;
-        model::ReadLevel(file, loaded);
-        static_assert(files::MaxLevelFileSize == std::int64_t(64) << 20,
-                      "the message names the bound");
-        if (file.tooLong()) {
-            mPrompter.inform(ErrorTitle,
-                             QStringLiteral("Die Datei ") + QDir::toNativeSeparators(*name)
-                                     + QStringLiteral(" ist länger als 64 MiB und wurde nicht "
-                                                      "geladen."));
+        // The level being edited stays unless the file proved not too long; a read error midway
+        // keeps what was read.
+        if (mDocument.load(file) == document::LoadResult::TooLong) {
+            mPrompter.inform(ErrorTitle, fileMessage(*name, FileNote::TooLong));
             continue;
         }
-        mGrid = loaded;
-        emit levelLoaded();
         return;
     }
 }
@@ -131,7 +147,7 @@ void FileCommands::startNew()
     if (!mPrompter.askYesNo(QStringLiteral("Neu"),
                             QStringLiteral("Wollen sie wirklich ein neues Level editieren?")))
         return;
-    if (mLauncher->startNewCopy()) {
+    if (mLauncher.startNewCopy()) {
         emit endRequested();
         return;
     }

@@ -4,7 +4,6 @@
 #include "levelpicture.h"
 #include "twips.h"
 
-#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -32,11 +31,15 @@ QRect cellRect(int row, int column)
     return picture::cellRect(row, column);
 }
 
-GridView::GridView(const model::LevelGrid &grid, QWidget *parent)
+GridView::GridView(const document::LevelDocument &document, QWidget *parent)
     : QWidget(parent)
-    , mGrid(grid)
-    , mAnnounced(grid)
+    , mDocument(document)
 {
+    connect(&document, &document::LevelDocument::cellChanged, this,
+            [this](model::CellNumber n) { PaintCell(model::RowOf(n), model::ColumnOf(n)); });
+    connect(&document, &document::LevelDocument::fieldChanged, this, &GridView::RedrawGrid);
+    // After the repaints: a changed cell is repainted, then its new name announced.
+    new CellNameAnnouncer(this, document);
     installAccessibleField();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -58,30 +61,16 @@ void GridView::BuildCells()
 void GridView::PaintCell(int row, int column)
 {
     update(cellRect(row, column));
-    announceName(model::cellAt(row, column));
 }
 
 void GridView::RedrawGrid()
 {
     update();
-    for (model::CellNumber n = 1; n <= model::CellCount; ++n)
-        announceName(n);
 }
 
 QColor GridView::cellColour(int row, int column) const
 {
-    return picture::levelCellColour(mGrid, row, column);
-}
-
-void GridView::announceName(model::CellNumber n)
-{
-    // A start cell is called "Start" whatever the grid holds there.
-    if (model::isStartCell(n) || mAnnounced.isWall(n) == mGrid.isWall(n))
-        return;
-    mAnnounced.setWall(n, mGrid.isWall(n));
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    event.setChild(n - 1);
-    QAccessible::updateAccessibility(&event);
+    return picture::levelCellColour(mDocument.grid(), row, column);
 }
 
 void GridView::pressCell(int row, int column)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "leveldocument.h"
 #include "levelgrid.h"
 
 #include <QColor>
@@ -24,26 +25,27 @@ QRect cellRect(int row, int column);
 
 /**
  * The 20 x 20 field: 400 square cells, each outlined and filled with the colour the level gives
- * it, painted from the grid the window owns. It takes no mouse input; presses fall through to the
- * window beneath. For assistive technology it is a table of 400 cells that tell whether they are
- * walls, and that can be pressed.
+ * it, painted from the document the window owns, and repainted as the document tells of its
+ * changes. It takes no mouse input; presses fall through to the window beneath. For assistive
+ * technology it is a table of 400 cells that tell whether they are walls, and that can be
+ * pressed; a changed cell's new name is announced (CellNameAnnouncer).
  */
 class GridView : public QWidget
 {
     Q_OBJECT
 
 public:
-    /** Shows `grid`, which must outlive the view. */
-    explicit GridView(const model::LevelGrid &grid, QWidget *parent = nullptr);
+    /** Shows the level of `document`, which must outlive the view. */
+    explicit GridView(const document::LevelDocument &document, QWidget *parent = nullptr);
 
     /** From now on the field draws its 400 cells; until then it shows the window's background. */
     void BuildCells();
-    /** Repaints one cell from the grid, after that cell alone has changed. */
+    /** Repaints one cell from the grid: the document's cellChanged. */
     void PaintCell(int row, int column);
-    /** Repaints all 400 cells from the grid, after a change of many cells. */
+    /** Repaints all 400 cells from the grid: the document's fieldChanged. */
     void RedrawGrid();
 
-    const model::LevelGrid &grid() const { return mGrid; }
+    const model::LevelGrid &grid() const { return mDocument.grid(); }
     /** The colour the cell is painted in. */
     QColor cellColour(int row, int column) const;
 
@@ -60,15 +62,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    /** Tells assistive technology of the cell's name when it is not the name told last. */
-    void announceName(model::CellNumber n);
-
-    const model::LevelGrid &mGrid;
-    /**
-     * The walls as assistive technology was last told of them: what a repaint compares the grid
-     * with, so that it announces the names that changed and no others.
-     */
-    model::LevelGrid mAnnounced;
+    const document::LevelDocument &mDocument;
     bool mBuilt = false;
 };
 

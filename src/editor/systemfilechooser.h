@@ -17,6 +17,8 @@ class SystemFileChooser : public DialogFileChooser
 public:
     using DialogFileChooser::DialogFileChooser;
 
+    std::unique_ptr<FileChooser> forWindow(QWidget *window) override;
+
 protected:
     std::optional<QString> showDialog(QFileDialog::AcceptMode mode, const QString &folder) override;
 };

@@ -118,6 +118,11 @@ Outcome showSystemDialog(QWidget *parent, QFileDialog::AcceptMode mode, const QS
 
 } // namespace
 
+std::unique_ptr<FileChooser> SystemFileChooser::forWindow(QWidget *window)
+{
+    return std::make_unique<SystemFileChooser>(window);
+}
+
 std::optional<QString> SystemFileChooser::showDialog(QFileDialog::AcceptMode mode,
                                                      const QString &folder)
 {

@@ -233,7 +233,6 @@ void SelectionWindow::resetAndLeave()
     mPicked->clear();
     ui::fitLabel(mPicked, PicksSavedAutomatically);
     showHint();
-    hide();
     emit settingsRequested();
 }
 

@@ -34,8 +34,8 @@ public:
 
 signals:
     /**
-     * "Fertig", "Abbrechen", Esc or closing the window has hidden it: the settings window is to
-     * be shown again.
+     * "Fertig", "Abbrechen", Esc or closing the window has dropped the picks: the settings window
+     * is to be shown again in place of this one.
      */
     void settingsRequested();
 
@@ -50,7 +50,7 @@ private:
     void listFiles();
     void pick();
     void finish();
-    /** Drops the picks and goes back to the settings window: "Abbrechen", and after a save. */
+    /** Drops the picks and asks for the settings window: "Abbrechen", and after a save. */
     void resetAndLeave();
     void showHint();
 

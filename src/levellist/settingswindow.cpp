@@ -1,6 +1,5 @@
 #include "settingswindow.h"
 
-#include "selectionwindow.h"
 #include "listfile.h"
 #include "windows1252.h"
 #include "writeresult.h"
@@ -48,7 +47,7 @@ void SettingsWindow::createControls()
 {
     QPushButton *change = ui::createButton(this, "Command1", QStringLiteral("Ändern"),
                                            ui::twipsRect(120, 120, 1335, 495));
-    connect(change, &QPushButton::clicked, this, &SettingsWindow::changeList);
+    connect(change, &QPushButton::clicked, this, &SettingsWindow::selectionRequested);
     QPushButton *reread = ui::createButton(this, "Command2", QStringLiteral("Aktualisieren"),
                                            ui::twipsRect(1800, 120, 1335, 495));
     connect(reread, &QPushButton::clicked, this, [this] {
@@ -59,7 +58,7 @@ void SettingsWindow::createControls()
     });
     QPushButton *back = ui::createButton(this, "Command3", QStringLiteral("Zurück"),
                                          ui::twipsRect(3480, 120, 1335, 495));
-    connect(back, &QPushButton::clicked, this, &SettingsWindow::backToEditor);
+    connect(back, &QPushButton::clicked, this, &SettingsWindow::editorRequested);
     mList = ui::createBorderedLabel(this, "Label1", ui::twipsRect(120, 720, 4695, 3975));
     ui::fitLabel(mList, ListLines);
     // One text for a screen reader, all of its lines together.
@@ -142,28 +141,11 @@ QString SettingsWindow::wholeListText() const
     return *mWholeText;
 }
 
-void SettingsWindow::changeList()
-{
-    hide();
-    if (!mSelection) {
-        mSelection = std::make_unique<SelectionWindow>(*mPrompter);
-        connect(mSelection.get(), &SelectionWindow::settingsRequested, this,
-                [this] { ui::showWindow(this); });
-    }
-    ui::showWindow(mSelection.get());
-}
-
-void SettingsWindow::backToEditor()
-{
-    hide();
-    emit editorRequested();
-}
-
 void SettingsWindow::closeEvent(QCloseEvent *event)
 {
     // The window stays loaded with its list; closing it only leads back to the editor.
     event->ignore();
-    backToEditor();
+    emit editorRequested();
 }
 
 void SettingsWindow::restoreFactory()

@@ -17,11 +17,9 @@ class Prompter;
 
 namespace levellist {
 
-class SelectionWindow;
-
 /**
  * The settings window: shows the game's level list from DATEN.DAT, rereads it, resets the file
- * to the game's factory contents, and leads on to the selection window or back to the editor.
+ * to the game's factory contents, and asks for the selection window or for the editor again.
  */
 class SettingsWindow : public QWidget
 {
@@ -31,11 +29,10 @@ public:
     explicit SettingsWindow(ui::Prompter &prompter, QWidget *parent = nullptr);
     ~SettingsWindow() override;
 
-    /** The selection window, once the first "Ändern" has created it. */
-    SelectionWindow *selectionWindow() const { return mSelection.get(); }
-
 signals:
-    /** "Zurück", or closing the window, has hidden it: the editor is to be shown again. */
+    /** "Ändern": the selection window is to be shown in place of this one. */
+    void selectionRequested();
+    /** "Zurück", or closing the window: the editor is to be shown again in place of this one. */
     void editorRequested();
 
 protected:
@@ -48,8 +45,6 @@ private:
     void showList();
     /** The whole list as the label would hold it, made when assistive technology asks. */
     QString wholeListText() const;
-    void changeList();
-    void backToEditor();
     void restoreFactory();
 
     /** The program's prompter, with its boxes over this window. */
@@ -65,7 +60,6 @@ private:
     /** Tells a screen reader of the list read afresh. */
     ui::Announcement *mAnnouncement = nullptr;
     bool mLoaded = false;
-    std::unique_ptr<SelectionWindow> mSelection;
 };
 
 } // namespace levellist

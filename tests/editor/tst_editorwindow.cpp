@@ -4,6 +4,7 @@
 #include "buttonkeys.h"
 #include "editorfixture.h"
 #include "messages.h"
+#include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ private slots:
     void ctrlShortcutsReachMenuFromTextBox_data();
     void ctrlShortcutsReachMenuFromTextBox();
 
-    void settingsHidesEditor();
+    void settingsAsksForSettings();
     void startupFailureIsShown();
     void startupSuccessShowsNothing();
 };
@@ -295,8 +296,7 @@ void tst_EditorWindow::loadedStartWallStaysGreenAndRefused()
 {
     Editor editor;
     QVERIFY(editor.show());
-    editor.window.grid().setWall(2, true);
-    editor.window.RedrawGrid();
+    editor.window.document().setWall(2, true);
     QCOMPARE(editor.picture().pixel(editor::cellRect(1, 2).center()), qRgb(0, 255, 0));
 
     QTest::mouseClick(editor.client(), Qt::LeftButton, {}, editor::cellRect(1, 2).center());
@@ -330,8 +330,7 @@ void tst_EditorWindow::bulkButtons()
     Editor editor;
     QVERIFY(editor.show());
     if (wallsBefore)
-        editor.window.grid().FillAll();
-    editor.window.RedrawGrid();
+        editor.window.document().FillAll();
     if (!questionTitle.isEmpty())
         editor.prompter.answer({answer});
 
@@ -351,8 +350,7 @@ void tst_EditorWindow::invertPaintsWallsAndStartCells()
 {
     Editor editor;
     QVERIFY(editor.show());
-    editor.window.grid().setWall(5, true);
-    editor.window.RedrawGrid();
+    editor.window.document().setWall(5, true);
     QTest::mouseClick(editor.button("Command3"), Qt::LeftButton);
     QVERIFY(!editor.window.grid().isWall(5));
     QCOMPARE(editor.window.grid().wallCount(), 396);
@@ -401,7 +399,7 @@ void tst_EditorWindow::closeBoxNoKeepsLevel()
 {
     Editor editor;
     QVERIFY(editor.show());
-    editor.window.grid().setWall(50, true);
+    editor.window.document().setWall(50, true);
     editor.prompter.answer({false});
     QVERIFY(!editor.window.close());
     QVERIFY(editor.window.isVisible());
@@ -613,28 +611,29 @@ void tst_EditorWindow::ctrlShortcutsReachMenuFromTextBox()
     QCOMPARE(editor.textBox()->text(), QString("Text1"));
 }
 
-void tst_EditorWindow::settingsHidesEditor()
+void tst_EditorWindow::settingsAsksForSettings()
 {
     Editor editor;
     QVERIFY(editor.show());
-    editor.action("einstell")->trigger();
-    QVERIFY(editor.window.isVisible()); // nothing to show yet: the editor stays
-
-    int shown = 0;
+    int requests = 0;
     QObject::connect(&editor.window, &editor::EditorWindow::settingsRequested, &editor.window,
-                     [&] { ++shown; });
+                     [&] { ++requests; });
     editor.action("einstell")->trigger();
-    QCOMPARE(shown, 1);
-    QVERIFY(!editor.window.isVisible());
+    QCOMPARE(requests, 1);
+    // The window only asks: the program hides it and shows the settings window
+    // (tst_windowchanges).
+    QVERIFY(editor.window.isVisible());
     QVERIFY(editor.prompter.prompts.isEmpty());
 }
 
 void tst_EditorWindow::startupFailureIsShown()
 {
     ScriptedPrompter prompter;
+    testsupport::ScriptedChooser chooser;
+    testsupport::ScriptedLauncher launcher;
     std::unique_ptr<editor::EditorWindow> window;
     const bool started = editor::runStartup(prompter, [&] {
-        window = std::make_unique<editor::EditorWindow>(prompter);
+        window = std::make_unique<editor::EditorWindow>(prompter, chooser, launcher);
         window->load();
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
     });

@@ -3,6 +3,7 @@
 #include "filechooser.h"
 #include "filecommands.h"
 #include "launcher.h"
+#include "leveldocument.h"
 #include "levelgrid.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
@@ -367,6 +368,34 @@ void tst_FileChooser::cancelReturnsNothing()
     QCOMPARE(user.unexpected, 0);
 }
 
+void tst_FileChooser::windowsChooserShowsOverIt_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("Speichern") << true;
+    QTest::newRow("Laden") << false;
+}
+
+void tst_FileChooser::windowsChooserShowsOverIt()
+{
+    QFETCH(bool, saving);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    editor::DialogFileChooser programs;
+    const std::unique_ptr<editor::FileChooser> chooser = programs.forWindow(&window);
+
+    QWidget *owner = nullptr;
+    DialogUser user({[&owner](QFileDialog &dialog) {
+        owner = dialog.parentWidget();
+        dialog.reject();
+        return true;
+    }});
+    QCOMPARE(saving ? chooser->askSaveName() : chooser->askOpenName(), std::nullopt);
+    QVERIFY(user.allStepsDone());
+    QCOMPARE(user.unexpected, 0);
+    QCOMPARE(owner, &window);
+}
+
 void tst_FileChooser::listsLevelFilesOfAnyCase()
 {
     for (const char *name : {"raum1.kvr", "RAUM2.KVR", "Mixed.Kvr", "DATEN.DAT", "raum.kvr.txt"})
@@ -418,11 +447,11 @@ void tst_FileChooser::typedPatternShowsDialogAgain()
 {
     // Qt's dialog returns a typed pattern as a name; the program must not save under it.
     testsupport::ScriptedPrompter prompter;
-    model::LevelGrid grid;
-    grid.setWall(4, true);
+    document::LevelDocument level;
+    level.setWall(4, true);
     editor::DialogFileChooser chooser;
     NoLauncher launcher;
-    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    editor::FileCommands commands(prompter, level, chooser, launcher);
 
     DialogUser user({type("*.KVR"), type("R?UM.KVR"), cancel()});
     commands.saveLevel();

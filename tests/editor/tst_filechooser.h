@@ -38,6 +38,8 @@ private slots:
     void returnsTypedNames();
     void cancelReturnsNothing_data();
     void cancelReturnsNothing();
+    void windowsChooserShowsOverIt_data();
+    void windowsChooserShowsOverIt();
     void listsLevelFilesOfAnyCase();
     void nextDialogStartsWhereLastNameWas();
     void typedPatternShowsDialogAgain();

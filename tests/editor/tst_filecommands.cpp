@@ -91,7 +91,7 @@ void tst_FileCommands::cancelAtFirstTry()
     QFETCH(bool, saving);
     QVERIFY(testsupport::writeFile("RAUM.KVR", "7\r\r\n"));
     Commands c;
-    c.grid = testsupport::gridWith({4, 21});
+    c.edit(testsupport::gridWith({4, 21}));
     c.chooser.answer({Cancel});
 
     saving ? c.commands.saveLevel() : c.commands.loadLevel();
@@ -99,7 +99,7 @@ void tst_FileCommands::cancelAtFirstTry()
     QCOMPARE(c.chooser.saveAsks + c.chooser.openAsks, 1);
     QCOMPARE(c.chooser.unscripted, 0);
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
-    QVERIFY(c.grid == testsupport::gridWith({4, 21}));
+    QVERIFY(c.grid() == testsupport::gridWith({4, 21}));
     QCOMPARE(c.redraws, 0);
     QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
     QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("7\r\r\n"));
@@ -108,7 +108,7 @@ void tst_FileCommands::cancelAtFirstTry()
 void tst_FileCommands::saveWritesLevel()
 {
     Commands c;
-    c.grid = testsupport::gridWith({400, 4, 21});
+    c.edit(testsupport::gridWith({400, 4, 21}));
     c.chooser.answer({at("RAUM.KVR")});
 
     c.commands.saveLevel();
@@ -117,7 +117,7 @@ void tst_FileCommands::saveWritesLevel()
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
     QCOMPARE(entries(), QStringList({"RAUM.KVR"}));
     QCOMPARE(contentsOf("RAUM.KVR"), SavedLevel);
-    QVERIFY(c.grid == testsupport::gridWith({4, 21, 400}));
+    QVERIFY(c.grid() == testsupport::gridWith({4, 21, 400}));
 }
 
 void tst_FileCommands::saveLoops_data()
@@ -186,7 +186,7 @@ void tst_FileCommands::saveLoops()
     for (const QString &name : existing)
         QVERIFY(testsupport::writeFile(name, old));
     Commands c;
-    c.grid = testsupport::gridWith({4, 21, 400});
+    c.edit(testsupport::gridWith({4, 21, 400}));
     c.chooser.answer(names);
     for (bool yes : answers)
         c.prompter.answer({yes});
@@ -237,7 +237,7 @@ void tst_FileCommands::checkFailedSave(const QString &situation, const QString &
         c.prompter.answer({true}); // something of that name is there: overwrite it
     const QStringList before = entries();
     const QFileInfo what(at("RAUM.KVR"));
-    c.grid.FillAll();
+    c.document.FillAll();
     c.chooser.answer({*name});
 
     {
@@ -264,7 +264,7 @@ void tst_FileCommands::loadReadsLevel()
 {
     QVERIFY(testsupport::writeFile("RAUM.KVR", "400\r4\r21\r\r\n"));
     Commands c;
-    c.grid = testsupport::gridWith({2, 10});
+    c.edit(testsupport::gridWith({2, 10}));
     c.chooser.answer({at("RAUM.KVR")});
 
     c.commands.loadLevel();
@@ -272,7 +272,7 @@ void tst_FileCommands::loadReadsLevel()
     QCOMPARE(c.chooser.openAsks, 1);
     QCOMPARE(c.prompter.prompts, QList<Prompt>());
     // Emptied first, start cells too, then read.
-    QVERIFY(c.grid == testsupport::gridWith({4, 21, 400}));
+    QVERIFY(c.grid() == testsupport::gridWith({4, 21, 400}));
     QCOMPARE(c.redraws, 1);
     QCOMPARE(contentsOf("RAUM.KVR"), QByteArray("400\r4\r21\r\r\n"));
 }
@@ -330,7 +330,7 @@ void tst_FileCommands::loadLoops()
     QVERIFY(testsupport::makeObstacle("fifo", "PIPE.KVR"));
 #endif
     Commands c;
-    c.grid = testsupport::gridWith({2, 10});
+    c.edit(testsupport::gridWith({2, 10}));
     c.chooser.answer(names);
 
     {
@@ -341,7 +341,7 @@ void tst_FileCommands::loadLoops()
     QCOMPARE(c.prompter.prompts, prompts);
     QCOMPARE(c.chooser.openAsks, asks);
     QCOMPARE(c.chooser.unscripted, 0);
-    QVERIFY(c.grid
+    QVERIFY(c.grid()
             == (loaded ? testsupport::gridWith({4, 21, 400}) : testsupport::gridWith({2, 10})));
     QCOMPARE(c.redraws, loaded ? 1 : 0);
 }
@@ -354,7 +354,7 @@ void tst_FileCommands::loadThenSaveUnderSameName()
     c.prompter.answer({true});
 
     c.commands.loadLevel();
-    c.grid.setWall(21, true);
+    c.document.setWall(21, true);
     c.commands.saveLevel();
 
     QCOMPARE(c.prompter.prompts, QList<Prompt>({overwriteQuestion(at("RAUM.KVR"))}));
@@ -366,9 +366,8 @@ void tst_FileCommands::loadingEmptyFileShowsEmptyField()
 {
     QVERIFY(testsupport::writeFile("LEER.KVR", QByteArray()));
     Editor editor;
-    editor.window.grid().FillAll();
-    editor.window.grid().setWall(2, true);
-    editor.window.RedrawGrid();
+    editor.window.document().FillAll();
+    editor.window.document().setWall(2, true);
     editor.chooser.answer({at("LEER.KVR")});
 
     editor.action("laden")->trigger();
@@ -423,7 +422,7 @@ void tst_FileCommands::loadReadsUpToTheBound()
     }
     QCOMPARE(QFileInfo("GROSS.KVR").size(), size);
     Commands c;
-    c.grid = testsupport::gridWith({2, 10});
+    c.edit(testsupport::gridWith({2, 10}));
     c.chooser.answer({at("GROSS.KVR"), Cancel});
 
     {
@@ -434,7 +433,7 @@ void tst_FileCommands::loadReadsUpToTheBound()
     QCOMPARE(c.prompter.prompts,
              loaded ? QList<Prompt>() : QList<Prompt>({testsupport::tooLong(at("GROSS.KVR"))}));
     QCOMPARE(c.chooser.openAsks, loaded ? 1 : 2);
-    QCOMPARE(testsupport::wallsOf(c.grid),
+    QCOMPARE(testsupport::wallsOf(c.grid()),
              loaded ? std::vector<int>({5, 77}) : std::vector<int>({2, 10}));
     QCOMPARE(c.redraws, loaded ? 1 : 0);
 }
@@ -506,7 +505,7 @@ void tst_FileCommands::newCommand()
     QFETCH(bool, ends);
 
     Editor editor;
-    editor.window.grid().setWall(21, true);
+    editor.window.document().setWall(21, true);
     editor.launcher.succeeds = starts;
     for (bool yes : answers)
         editor.prompter.answer({yes});

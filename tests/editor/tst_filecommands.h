@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filecommands.h"
+#include "leveldocument.h"
 #include "levelgrid.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
@@ -14,23 +15,34 @@
 
 #include <memory>
 
-/** The file commands on a grid of their own, answered by scripts. */
+/** The file commands on a level document of their own, answered by scripts. */
 struct Commands
 {
     testsupport::ScriptedPrompter prompter;
     testsupport::ScriptedChooser chooser;
     testsupport::ScriptedLauncher launcher;
-    model::LevelGrid grid;
-    editor::FileCommands commands {prompter, grid, chooser, launcher};
+    document::LevelDocument document;
+    editor::FileCommands commands {prompter, document, chooser, launcher};
+    /** How often the commands changed the level, the whole field or one cell. */
     int redraws = 0;
     int endings = 0;
 
     Commands()
     {
-        QObject::connect(&commands, &editor::FileCommands::levelLoaded, &commands,
+        QObject::connect(&document, &document::LevelDocument::fieldChanged, &commands,
+                         [this] { ++redraws; });
+        QObject::connect(&document, &document::LevelDocument::cellChanged, &commands,
                          [this] { ++redraws; });
         QObject::connect(&commands, &editor::FileCommands::endRequested, &commands,
                          [this] { ++endings; });
+    }
+
+    const model::LevelGrid &grid() const { return document.grid(); }
+    /** Makes `level` the level being edited before a command runs: no change of the commands'. */
+    void edit(const model::LevelGrid &level)
+    {
+        document.setGrid(level);
+        redraws = 0;
     }
 };
 

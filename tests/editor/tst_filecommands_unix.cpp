@@ -58,7 +58,7 @@ void tst_FileCommands::fullDiskKeepsOldFile()
     QVERIFY(disk.fill());
 
     Commands c;
-    c.grid.FillAll(); // 1,488 bytes, more than is left
+    c.document.FillAll(); // 1,488 bytes, more than is left
     c.chooser.answer({name});
     c.prompter.answer({true});
     c.commands.saveLevel();
@@ -78,7 +78,7 @@ void tst_FileCommands::unreadableFileKeepsLevel()
     QVERIFY(testsupport::writeFile("RAUM.KVR", SavedLevel));
     QVERIFY(QFile::setPermissions("RAUM.KVR", QFileDevice::WriteOwner));
     Commands c;
-    c.grid = testsupport::gridWith({10});
+    c.edit(testsupport::gridWith({10}));
     c.chooser.answer({at("RAUM.KVR"), Cancel});
 
     c.commands.loadLevel();
@@ -87,7 +87,7 @@ void tst_FileCommands::unreadableFileKeepsLevel()
     // again with the level being edited kept.
     QCOMPARE(c.prompter.prompts, QList<Prompt>({testsupport::notRead(at("RAUM.KVR"))}));
     QCOMPARE(c.chooser.openAsks, 2);
-    QVERIFY(c.grid == testsupport::gridWith({10}));
+    QVERIFY(c.grid() == testsupport::gridWith({10}));
     QCOMPARE(c.redraws, 0);
 }
 
@@ -119,7 +119,7 @@ void tst_FileCommands::loadNeverWaits()
         QSKIP(qPrintable(skip));
     }
     Commands c;
-    c.grid = testsupport::gridWith({10});
+    c.edit(testsupport::gridWith({10}));
     c.chooser.answer({name, Cancel});
 
     QElapsedTimer timer;
@@ -134,7 +134,7 @@ void tst_FileCommands::loadNeverWaits()
              QList<Prompt>({message == "too long" ? testsupport::tooLong(name)
                                                   : testsupport::notRead(name)}));
     QCOMPARE(c.chooser.openAsks, 2);
-    QVERIFY(c.grid == testsupport::gridWith({10}));
+    QVERIFY(c.grid() == testsupport::gridWith({10}));
     QCOMPARE(c.redraws, 0);
     // 64 MiB at most, whatever the file: a fraction of a second, not minutes.
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));

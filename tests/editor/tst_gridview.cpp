@@ -1,4 +1,5 @@
 #include "gridview.h"
+#include "leveldocument.h"
 
 #include <QPaintEvent>
 #include <QTest>
@@ -36,7 +37,8 @@ private slots:
     void cellAtTwips();
     void geometry();
     void paintsCellsWithSharedOutlines();
-    void paintCellRepaintsThatCellOnly();
+    void changesRepaintTheirCells_data();
+    void changesRepaintTheirCells();
 };
 
 void tst_GridView::cellAtTwips_data()
@@ -75,8 +77,8 @@ void tst_GridView::geometry()
     QCOMPARE(editor::cellRect(1, 2), QRect(8, 0, 9, 9));
     QCOMPARE(editor::cellRect(3, 5), QRect(32, 16, 9, 9));
     QCOMPARE(editor::cellRect(20, 20), QRect(152, 152, 9, 9));
-    const model::LevelGrid grid;
-    editor::GridView view(grid);
+    const document::LevelDocument level;
+    editor::GridView view(level);
     QCOMPARE(view.size(), QSize(161, 161));
     QVERIFY(view.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
@@ -84,9 +86,9 @@ void tst_GridView::geometry()
 void tst_GridView::paintsCellsWithSharedOutlines()
 {
     // One wall at (2, 2); the start cells (1, 1) to (1, 3) are green whatever the grid says.
-    model::LevelGrid grid;
-    grid.setWall(model::cellAt(2, 2), true);
-    editor::GridView view(grid);
+    document::LevelDocument level;
+    level.setWall(model::cellAt(2, 2), true);
+    editor::GridView view(level);
     view.BuildCells();
     const QImage image = view.grab().toImage();
 
@@ -106,20 +108,39 @@ void tst_GridView::paintsCellsWithSharedOutlines()
     QCOMPARE(image.pixel(159, 159), grey);
 }
 
-void tst_GridView::paintCellRepaintsThatCellOnly()
+void tst_GridView::changesRepaintTheirCells_data()
 {
-    model::LevelGrid grid;
-    editor::GridView view(grid);
+    QTest::addColumn<int>("wall");     // the cell the change makes a wall; 0: none
+    QTest::addColumn<bool>("inverts"); // the change inverts the whole field
+    QTest::addColumn<bool>("whole");   // the whole field is repainted
+
+    QTest::newRow("one cell") << model::cellAt(5, 7) << false << false;
+    QTest::newRow("the whole field") << 0 << true << true;
+}
+
+void tst_GridView::changesRepaintTheirCells()
+{
+    QFETCH(int, wall);
+    QFETCH(bool, inverts);
+    QFETCH(bool, whole);
+
+    document::LevelDocument level;
+    editor::GridView view(level);
     view.BuildCells();
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
+    // The view follows the document by itself: nobody calls PaintCell or RedrawGrid.
     PaintRecorder recorder;
     view.installEventFilter(&recorder);
-    grid.setWall(model::cellAt(5, 7), true);
-    view.PaintCell(5, 7);
+    if (wall)
+        level.setWall(wall, true);
+    if (inverts)
+        level.InvertAll();
     QTRY_VERIFY(recorder.paints > 0);
-    QCOMPARE(recorder.painted, QRegion(editor::cellRect(5, 7)));
+    QCOMPARE(recorder.painted,
+             whole ? QRegion(view.rect())
+                   : QRegion(editor::cellRect(model::RowOf(wall), model::ColumnOf(wall))));
     QCOMPARE(view.cellColour(5, 7), QColor(Qt::black));
 }
 

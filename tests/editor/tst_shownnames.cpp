@@ -1,4 +1,5 @@
 #include "filecommands.h"
+#include "leveldocument.h"
 #include "levelgrid.h"
 #include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
@@ -94,8 +95,8 @@ void tst_ShownNames::messagesShowNamesAsUsersWriteThem()
     ScriptedChooser chooser;
     chooser.answer({returned, Cancel});
     ScriptedLauncher launcher;
-    model::LevelGrid grid;
-    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    document::LevelDocument level;
+    editor::FileCommands commands(prompter, level, chooser, launcher);
     saving ? commands.saveLevel() : commands.loadLevel();
 
     QCOMPARE(prompter.prompts.size(), 1);

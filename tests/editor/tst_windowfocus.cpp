@@ -1,4 +1,6 @@
 #include "editorwindow.h"
+#include "filechooser.h"
+#include "launcher.h"
 #include "prompter.h"
 #include "watchdog.h"
 #include "windowparts.h"
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 using testsupport::XTestKeyboard;
@@ -163,8 +166,11 @@ void tst_WindowFocus::shortcutsWorkAtOnce()
     QFETCH(QStringList, seenBefore);
     const testsupport::Watchdog watchdog("shortcutsWorkAtOnce", std::chrono::seconds(60));
 
+    // The program's own file dialog and launcher.
     ui::MessageBoxPrompter prompter;
-    editor::EditorWindow window(prompter);
+    const std::unique_ptr<editor::FileChooser> chooser = editor::createFileChooser(nullptr);
+    editor::ProcessLauncher launcher;
+    editor::EditorWindow window(prompter, *chooser, launcher);
     bool ended = false;
     QObject::connect(&window, &editor::EditorWindow::endRequested, [&ended] { ended = true; });
     window.load();

@@ -4,6 +4,7 @@
 #include "tst_faults.h"
 
 #include "filecommands.h"
+#include "leveldocument.h"
 #include "readlimits.h"
 #include "levelfile.h"
 #include "levellistfile.h"
@@ -156,9 +157,9 @@ void tst_Faults::levelFiles()
     ScriptedPrompter prompter;
     ScriptedChooser chooser;
     ScriptedLauncher launcher;
-    model::LevelGrid grid;
-    grid.setWall(77, true);
-    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    document::LevelDocument level;
+    level.setWall(77, true);
+    editor::FileCommands commands(prompter, level, chooser, launcher);
     chooser.answer({name});
     commands.loadLevel();
 
@@ -166,7 +167,7 @@ void tst_Faults::levelFiles()
             notFound ? QList<Prompt> {testsupport::notFound(name)} : QList<Prompt> {};
     QCOMPARE(prompter.prompts, expected);
     QCOMPARE(chooser.openAsks, notFound ? 2 : 1);
-    QCOMPARE(testsupport::wallsOf(grid), walls);
+    QCOMPARE(testsupport::wallsOf(level.grid()), walls);
     QCOMPARE(stateOf(work.path()), before);
 }
 

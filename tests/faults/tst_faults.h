@@ -17,11 +17,29 @@
 /** Every file and folder below `folder` with a digest of its bytes. */
 QMap<QString, QByteArray> stateOf(const QString &folder);
 
-/** The settings window and, behind it, the selection window, answered by a script. */
+/**
+ * The settings window and, behind it, the selection window, answered by a script; each is shown
+ * in place of the other when it asks for it, as the program does.
+ */
 struct LevelListWindows
 {
     testsupport::ScriptedPrompter prompter;
     levellist::SettingsWindow settings {prompter};
+    levellist::SelectionWindow selection {prompter};
+
+    LevelListWindows()
+    {
+        QObject::connect(&settings, &levellist::SettingsWindow::selectionRequested, &settings,
+                         [this] {
+                             settings.hide();
+                             selection.show();
+                         });
+        QObject::connect(&selection, &levellist::SelectionWindow::settingsRequested, &selection,
+                         [this] {
+                             selection.hide();
+                             settings.show();
+                         });
+    }
 
     /**
      * The whole list the settings window gives, as a screen reader reads it; Label1 itself holds
@@ -40,14 +58,13 @@ struct LevelListWindows
     {
         settings.show();
         settings.findChild<QPushButton *>("Command1")->click();
-        levellist::SelectionWindow *selection = settings.selectionWindow();
-        auto *files = selection->findChild<QListWidget *>("File1");
+        auto *files = selection.findChild<QListWidget *>("File1");
         const auto found = files->findItems(name, Qt::MatchExactly);
         if (found.isEmpty())
             return false;
         files->setCurrentItem(found.first());
         QTest::keyClick(files, Qt::Key_Return);
-        selection->findChild<QPushButton *>("Command1")->click();
+        selection.findChild<QPushButton *>("Command1")->click();
         return true;
     }
 };

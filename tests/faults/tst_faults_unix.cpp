@@ -3,6 +3,7 @@
 #include "tst_faults.h"
 
 #include "filecommands.h"
+#include "leveldocument.h"
 #include "levelgrid.h"
 #include "fulldisk.h"
 #include "messages.h"
@@ -38,9 +39,9 @@ QList<Prompt> saveFullLevelOver(const QString &name)
     ScriptedPrompter prompter;
     ScriptedChooser chooser;
     ScriptedLauncher launcher;
-    model::LevelGrid grid;
-    grid.FillAll();
-    editor::FileCommands commands(prompter, grid, chooser, launcher);
+    document::LevelDocument level;
+    level.FillAll();
+    editor::FileCommands commands(prompter, level, chooser, launcher);
     chooser.answer({name});
     prompter.answer({true});
     commands.saveLevel();

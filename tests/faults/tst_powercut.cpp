@@ -4,6 +4,7 @@
 #include "filecommands.h"
 #include "listfile.h"
 #include "levelfile.h"
+#include "leveldocument.h"
 #include "levelgrid.h"
 #include "levellistfile.h"
 #include "scriptedfilechooser.h"
@@ -259,9 +260,9 @@ void tst_PowerCut::savedFileSurvives()
         testsupport::ScriptedPrompter prompter;
         testsupport::ScriptedChooser chooser;
         testsupport::ScriptedLauncher launcher;
-        model::LevelGrid grid;
-        grid.FillAll();
-        editor::FileCommands commands(prompter, grid, chooser, launcher);
+        document::LevelDocument level;
+        level.FillAll();
+        editor::FileCommands commands(prompter, level, chooser, launcher);
         chooser.answer({name});
         prompter.answer({true}); // overwrite
         commands.saveLevel();

@@ -1,5 +1,6 @@
 #include "editorwindow.h"
 #include "settingswindow.h"
+#include "scriptedfilechooser.h"
 #include "scriptedprompter.h"
 #include "testfiles.h"
 #include "tst_selectionwindow.h"
@@ -114,7 +115,9 @@ void tst_AccessibleTexts::cleanup()
 void tst_AccessibleTexts::textBoxTellsItsPurpose()
 {
     ScriptedPrompter prompter;
-    editor::EditorWindow window(prompter);
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    editor::EditorWindow window(prompter, chooser, launcher);
     window.load();
     auto *box = window.findChild<QLineEdit *>("Text1");
     QVERIFY(box);
@@ -137,7 +140,9 @@ void tst_AccessibleTexts::textBoxTellsItsPurpose()
 void tst_AccessibleTexts::textBoxEchoesNothing()
 {
     ScriptedPrompter prompter;
-    editor::EditorWindow window(prompter);
+    ScriptedChooser chooser;
+    ScriptedLauncher launcher;
+    editor::EditorWindow window(prompter, chooser, launcher);
     window.load();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

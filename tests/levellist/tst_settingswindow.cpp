@@ -1,4 +1,3 @@
-#include "selectionwindow.h"
 #include "settingswindow.h"
 #include "activewindow.h"
 #include "buttonkeys.h"
@@ -29,17 +28,27 @@ QString factoryList()
     return text;
 }
 
-/** A settings window alone; a plain window stands in for the editor. */
+/**
+ * A settings window alone; plain windows stand in for the editor and the selection window, shown
+ * in its place when the window asks for them, as the program does.
+ */
 struct Settings
 {
     ScriptedPrompter prompter;
     QWidget editor;
+    QWidget selection;
     levellist::SettingsWindow window {prompter};
 
     Settings()
     {
-        QObject::connect(&window, &levellist::SettingsWindow::editorRequested, &window,
-                         [this] { editor.show(); });
+        QObject::connect(&window, &levellist::SettingsWindow::editorRequested, &window, [this] {
+            window.hide();
+            editor.show();
+        });
+        QObject::connect(&window, &levellist::SettingsWindow::selectionRequested, &window, [this] {
+            window.hide();
+            selection.show();
+        });
     }
 
     bool show() { return showActive(window); }
@@ -76,7 +85,6 @@ private slots:
 
     void backToEditor_data();
     void backToEditor();
-    void changeLeadsToSelection();
 
 private:
     std::unique_ptr<CurrentFolder> mFolder;
@@ -209,8 +217,7 @@ void tst_SettingsWindow::keysPressFocusedButton()
 
     // Ändern leads on, Zurück back; Aktualisieren rereads, the last one asks first.
     QCOMPARE(settings.window.isVisible(), button == "Command2" || button == "Command4");
-    QCOMPARE(settings.window.selectionWindow() && settings.window.selectionWindow()->isVisible(),
-             button == "Command1");
+    QCOMPARE(settings.selection.isVisible(), button == "Command1");
     QCOMPARE(settings.editor.isVisible(), button == "Command3");
     QCOMPARE(settings.list()->text(), button == "Command2" ? "1: A.KVR\n" : factoryList());
     QCOMPARE(settings.prompter.prompts,
@@ -415,31 +422,6 @@ void tst_SettingsWindow::backToEditor()
     settings.editor.hide();
     QVERIFY(settings.show());
     QCOMPARE(settings.list()->text(), factoryList());
-    QVERIFY(settings.prompter.prompts.isEmpty());
-}
-
-void tst_SettingsWindow::changeLeadsToSelection()
-{
-    Settings settings;
-    QVERIFY(settings.show());
-    QVERIFY(!settings.window.selectionWindow());
-
-    settings.button("Command1")->click();
-    levellist::SelectionWindow *selection = settings.window.selectionWindow();
-    QVERIFY(selection);
-    QCOMPARE(selection->objectName(), QString("Form3"));
-    QVERIFY(selection->isVisible());
-    QVERIFY(!settings.window.isVisible());
-    QVERIFY(!settings.editor.isVisible());
-
-    // "Abbrechen" leads back here, and the next "Ändern" shows the same window.
-    selection->findChild<QPushButton *>("Command2")->click();
-    QVERIFY(!selection->isVisible());
-    QVERIFY(settings.window.isVisible());
-    settings.button("Command1")->click();
-    QCOMPARE(settings.window.selectionWindow(), selection);
-    QVERIFY(selection->isVisible());
-    QVERIFY(!settings.window.isVisible());
     QVERIFY(settings.prompter.prompts.isEmpty());
 }
 

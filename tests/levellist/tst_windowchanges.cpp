@@ -253,13 +253,17 @@ void tst_WindowChanges::oneWindowAtATime()
     QCOMPARE(Program::visible(), QStringList {"Form2"});
     QCOMPARE(Program::window("Form2"), settings); // the same window, loaded once
 
+    QVERIFY(!Program::window("Form3")); // created at the first "Ändern"
+    QVERIFY(!program.windows.selectionWindow());
     Program::click("Form2", "Command1"); // Ändern
     QCOMPARE(Program::visible(), QStringList {"Form3"});
     QWidget *selection = Program::window("Form3");
+    QCOMPARE(selection, program.windows.selectionWindow());
     QTest::keyClick(selection->findChild<QListWidget *>("File1"), Qt::Key_Escape);
     QCOMPARE(Program::visible(), QStringList {"Form2"});
 
     Program::click("Form2", "Command1");
+    QCOMPARE(Program::window("Form3"), selection); // the same window, kept
     QVERIFY(!selection->close());
     QCOMPARE(Program::visible(), QStringList {"Form2"});
 

@@ -335,7 +335,7 @@ void tst_WindowLayout::windowsTakeLayoutFont()
     const QString family = QFontDatabase::hasFamily("MS Sans Serif") ? QString("MS Sans Serif")
                                                                      : mDesktopFont.family();
     for (QWidget *window : QList<QWidget *> {&program.editorWindow(), program.settingsWindow(),
-                                             program.settingsWindow()->selectionWindow()}) {
+                                             program.selectionWindow()}) {
         QCOMPARE(window->font().family(), family);
         QCOMPARE(window->font().pixelSize(), 11); // 8.25 pt at 96 DPI
         QCOMPARE(window->font().weight(), QFont::Normal);
@@ -430,7 +430,7 @@ void tst_WindowLayout::textsWhole()
     QVERIFY2(lines >= 19, qPrintable(QString("%1: %2 lines").arg(where).arg(lines)));
 
     settings->findChild<QPushButton *>("Command1")->click();
-    levellist::SelectionWindow *selection = settings->selectionWindow();
+    levellist::SelectionWindow *selection = program.selectionWindow();
     QVERIFY(QTest::qWaitForWindowExposed(selection));
     auto *files = selection->findChild<QListWidget *>("File1");
     QCOMPARE(files->count(), 20);
@@ -521,7 +521,7 @@ void tst_WindowLayout::windowsOnTheScreen()
     // Shown again after "Abbrechen", and again after that.
     for (int visit = 1; visit <= 2; ++visit) {
         settings->findChild<QPushButton *>("Command1")->click();
-        QWidget *selection = program.settingsWindow()->selectionWindow();
+        QWidget *selection = program.selectionWindow();
         QVERIFY(waitUntilPlaced(selection, windowManager));
         QTRY_VERIFY2(selection->frameGeometry().height() > area.height()
                              || selection->frameGeometry().bottom() <= area.bottom(),

@@ -2,7 +2,6 @@
 
 #include "activewindow.h"
 #include "editorwindow.h"
-#include "filecommands.h"
 #include "gridview.h"
 #include "levelgrid.h"
 #include "scriptedfilechooser.h"
@@ -27,14 +26,12 @@ struct EditorFixture
     ScriptedPrompter prompter;
     ScriptedChooser chooser;
     ScriptedLauncher launcher;
-    editor::EditorWindow window {prompter};
+    editor::EditorWindow window {prompter, chooser, launcher};
     int endings = 0;
 
     EditorFixture()
     {
         window.load();
-        window.fileCommands().setFileChooser(chooser);
-        window.fileCommands().setLauncher(launcher);
         // "Neu" ends through the window's signal too.
         QObject::connect(&window, &editor::EditorWindow::endRequested, &window,
                          [this] { ++endings; });
@@ -54,11 +51,7 @@ struct EditorFixture
     QImage picture() const { return client()->grab().toImage(); }
 
     /** Makes `grid` the level being edited, as loading one does. */
-    void setGrid(const model::LevelGrid &grid)
-    {
-        window.grid() = grid;
-        window.RedrawGrid();
-    }
+    void setGrid(const model::LevelGrid &grid) { window.document().setGrid(grid); }
 };
 
 } // namespace testsupport

@@ -31,7 +31,8 @@ inline void doubleClick(QWidget *widget, QPoint at)
 
 /**
  * A selection window alone, showing the current folder's level files, answered by a script; a
- * plain window stands in for the settings window.
+ * plain window stands in for the settings window, shown in its place when the window asks for it,
+ * as the program does.
  */
 struct SelectionFixture
 {
@@ -41,8 +42,10 @@ struct SelectionFixture
 
     SelectionFixture()
     {
-        QObject::connect(&window, &levellist::SelectionWindow::settingsRequested, &window,
-                         [this] { settings.show(); });
+        QObject::connect(&window, &levellist::SelectionWindow::settingsRequested, &window, [this] {
+            window.hide();
+            settings.show();
+        });
     }
     SelectionFixture(const SelectionFixture &) = delete;
     SelectionFixture &operator=(const SelectionFixture &) = delete;
