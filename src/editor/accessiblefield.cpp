@@ -1,5 +1,6 @@
 #include "accessiblefield.h"
 
+#include "accessibility.h"
 #include "gridview.h"
 #include "twips.h"
 
@@ -38,11 +39,7 @@ QString cellAccessibleName(int row, int column, bool wall)
 
 void installAccessibleField()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QAccessible::installFactory(createAccessibleField);
+    ui::installAccessibleFactory(createAccessibleField);
 }
 
 AccessibleField::AccessibleField(GridView *view)
