@@ -1,5 +1,6 @@
 #include "accessiblefield.h"
 
+#include "accessibility.h"
 #include "gridview.h"
 #include "twips.h"
 
@@ -63,11 +64,7 @@ void CellNameAnnouncer::announceName(model::CellNumber n)
 
 void installAccessibleField()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QAccessible::installFactory(createAccessibleField);
+    ui::installAccessibleFactory(createAccessibleField);
 }
 
 AccessibleField::AccessibleField(GridView *view)

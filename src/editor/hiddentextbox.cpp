@@ -1,5 +1,7 @@
 #include "hiddentextbox.h"
 
+#include "accessibility.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 
@@ -47,11 +49,7 @@ QAccessibleInterface *accessibleHiddenTextBox(const QString &, QObject *object)
 HiddenTextBox::HiddenTextBox(QWidget *parent)
     : QLineEdit(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleHiddenTextBox);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    ui::installAccessibleFactory(accessibleHiddenTextBox);
 }
 
 bool HiddenTextBox::event(QEvent *event)

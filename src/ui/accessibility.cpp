@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <vector>
 
 namespace ui {
 
@@ -117,21 +118,21 @@ QAccessibleInterface *accessibleWidget(const QString &, QObject *object)
     return nullptr;
 }
 
-void installAccessibleWidgets()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(accessibleWidget);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
+
+void installAccessibleFactory(QAccessible::InterfaceFactory factory)
+{
+    static std::vector<QAccessible::InterfaceFactory> installed;
+    if (std::find(installed.begin(), installed.end(), factory) != installed.end())
+        return;
+    installed.push_back(factory);
+    QAccessible::installFactory(factory);
+}
 
 Announcement::Announcement(QWidget *parent)
     : QWidget(parent)
 {
-    installAccessibleWidgets();
+    installAccessibleFactory(accessibleWidget);
     setObjectName(QStringLiteral("announcement"));
     // Nothing to see, nothing to click, no stop for Tab.
     setGeometry(0, 0, 0, 0);
@@ -158,13 +159,13 @@ void Announcement::announce(const QString &text)
 
 void readAsDialog(QWidget *window)
 {
-    installAccessibleWidgets();
+    installAccessibleFactory(accessibleWidget);
     window->setProperty(DialogProperty, true);
 }
 
 void readAsText(QLabel *label, std::function<QString()> wholeText)
 {
-    installAccessibleWidgets();
+    installAccessibleFactory(accessibleWidget);
     label->setProperty(TextProperty, true);
     if (wholeText)
         new WholeText(label, std::move(wholeText));

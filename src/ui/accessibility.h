@@ -1,14 +1,21 @@
 #pragma once
 
+#include <QAccessible>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
-
-#include <QWidget>
 
 class QLabel;
 
 namespace ui {
+
+/**
+ * Installs `factory`, which makes the accessible interfaces of some widgets, with Qt's
+ * accessibility, once however often it is called: each widget that has an interface of its own
+ * installs its factory when it is made, before assistive technology asks for it.
+ */
+void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 
 /**
  * Something a screen reader reads out at once, wherever the focus is: an invisible notification

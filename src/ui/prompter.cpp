@@ -11,8 +11,6 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include <algorithm>
-
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
@@ -85,13 +83,8 @@ protected:
         const QWidget *window = parentWidget()->window();
         QRect place(QPoint(), size());
         place.moveCenter(window->geometry().center());
-        if (const QScreen *screen = window->screen()) {
-            const QRect free = screen->availableGeometry();
-            place.moveLeft(std::clamp(place.left(), free.left(),
-                                      std::max(free.left(), free.right() + 1 - place.width())));
-            place.moveTop(std::clamp(place.top(), free.top(),
-                                     std::max(free.top(), free.bottom() + 1 - place.height())));
-        }
+        if (const QScreen *screen = window->screen())
+            place = movedInto(place, screen->availableGeometry());
         // The box is not on the screen yet; setGeometry places its client area, not its frame.
         setGeometry(place);
     }

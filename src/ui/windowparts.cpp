@@ -58,16 +58,16 @@ QMargins expectedFrame(QWidget *window)
 }
 
 /**
- * How far a stretch of a window (its left and width, or its top and height) moves to lie inside
- * the same stretch of the screen; where it is longer, its start goes to the screen's.
+ * Where a stretch of a rectangle (its left and width, or its top and height) starts once moved to
+ * lie inside the same stretch of an area; where it is longer, its start goes to the area's.
  */
-int offsetInto(int start, int length, int areaStart, int areaLength)
+int startInto(int start, int length, int areaStart, int areaLength)
 {
     if (length > areaLength || start < areaStart)
-        return areaStart - start;
+        return areaStart;
     if (start + length > areaStart + areaLength)
-        return areaStart + areaLength - (start + length);
-    return 0;
+        return areaStart + areaLength - length;
+    return start;
 }
 
 /**
@@ -171,6 +171,13 @@ void placeClientArea(QWidget *window, const QPoint &place)
     window->setGeometry(QRect(place, window->size()));
 }
 
+QRect movedInto(const QRect &rect, const QRect &area)
+{
+    return QRect(QPoint(startInto(rect.left(), rect.width(), area.left(), area.width()),
+                        startInto(rect.top(), rect.height(), area.top(), area.height())),
+                 rect.size());
+}
+
 void keepOnScreen(QWidget *window)
 {
     const QRect client = window->geometry();
@@ -180,9 +187,7 @@ void keepOnScreen(QWidget *window)
         screen = window->screen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    const QPoint offset(offsetInto(frame.left(), frame.width(), area.left(), area.width()),
-                        offsetInto(frame.top(), frame.height(), area.top(), area.height()));
+    const QPoint offset = movedInto(frame, screen->availableGeometry()).topLeft() - frame.topLeft();
     if (!offset.isNull())
         window->setGeometry(client.translated(offset));
 }

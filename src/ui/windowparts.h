@@ -41,6 +41,12 @@ QPushButton *createButton(QWidget *parent, const char *name, const QString &text
 void placeClientArea(QWidget *window, const QPoint &place);
 
 /**
+ * `rect` moved just enough to lie inside `area`; where it is wider or taller than `area`, its
+ * left or top edge goes to the area's. A rectangle that lies inside stays where it is.
+ */
+QRect movedInto(const QRect &rect, const QRect &area);
+
+/**
  * Moves a window whose frame would reach outside the available area of its screen (without
  * panels and docks) just enough to lie inside it; where it is larger than that area, its top-left
  * corner goes to the area's. A window that lies inside stays where it is.

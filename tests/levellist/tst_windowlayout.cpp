@@ -45,28 +45,6 @@ QString scale(QWidget *window)
     return QString("scale %1").arg(window->devicePixelRatioF());
 }
 
-/**
- * The rectangle a label lays its text out in: inside its contents, indented from the left and
- * the top as QLabel indents a bordered text, and as far from the right.
- */
-QRect labelTextRect(const QLabel *label)
-{
-    QRect rect = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                -label->margin());
-    int indent = label->indent();
-    if (indent < 0 && label->frameWidth() > 0)
-        indent = label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - label->margin();
-    // The windows' labels are aligned top left.
-    if (indent > 0)
-        rect.adjust(indent, indent, -indent, 0);
-    return rect;
-}
-
-int labelFlags(const QLabel *label)
-{
-    return int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
-}
-
 /** The inside of a label's border. */
 QRect insideBorder(const QLabel *label)
 {
@@ -74,58 +52,63 @@ QRect insideBorder(const QLabel *label)
     return label->rect().adjusted(frame, frame, -frame, -frame);
 }
 
-/** How many lines of the label's font fit its text rectangle whole. */
-int wholeLines(const QLabel *label)
+/** Where the pictures differ: the smallest rectangle holding every pixel that is not the same. */
+QRect difference(const QImage &image, const QImage &other)
 {
-    const QRect room = labelTextRect(label);
-    int lines = 0;
-    while (label->fontMetrics()
-                   .boundingRect(room, labelFlags(label),
-                                 QStringList(lines + 1, "0").join(QLatin1Char('\n')))
-                   .height()
-           <= room.height())
-        ++lines;
-    return lines;
+    QRect differing;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != other.pixel(x, y))
+                differing |= QRect(x, y, 1, 1);
+        }
+    }
+    return differing;
 }
 
-/** A button's text, on one line, inside the room the style gives it, with room to spare. */
-void checkButton(QPushButton *button, const QString &where)
+/** The rectangle in the widget's picture, in its pixels, that `rect` covers. */
+QRect inPicture(const QRect &rect, const QImage &picture)
 {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    const QRect room =
-            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-    const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
-    QVERIFY2(text.width() + 2 <= room.width() && text.height() <= room.height(),
-             qPrintable(QString("%1: \"%2\" needs %3×%4 in %5×%6")
-                                .arg(where, button->text())
-                                .arg(text.width())
-                                .arg(text.height())
-                                .arg(room.width())
-                                .arg(room.height())));
+    const qreal ratio = picture.devicePixelRatio();
+    return QRect(QPoint(qRound(rect.left() * ratio), qRound(rect.top() * ratio)),
+                 QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
 }
 
 /**
- * The label's text, wrapped as the label wraps it, inside its text rectangle, and, as the label
- * draws it, clear of its border: at least as far from it on the right as on the left.
+ * A button's text as it is drawn, the pixels in which the button differs from itself without its
+ * text: inside the room the style gives a button's contents, with room to spare on either side.
  */
-void checkLabel(QLabel *label, const QString &where)
+void checkButton(QPushButton *button, const QString &where)
 {
-    const QRect room = labelTextRect(label);
-    const QRect text = label->fontMetrics().boundingRect(room, labelFlags(label), label->text());
-    const QString what = QString("%1: %2 \"%3\" needs %4×%5 in %6×%7")
-                                 .arg(where, label->objectName(), label->text().left(30))
-                                 .arg(text.width())
-                                 .arg(text.height())
-                                 .arg(room.width())
-                                 .arg(room.height());
-    QVERIFY2(text.width() <= room.width() && text.height() <= room.height(), qPrintable(what));
+    const QString text = button->text();
+    const QImage drawn = button->grab().toImage();
+    button->setText(QString());
+    const QImage bare = button->grab().toImage();
+    button->setText(text);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    const QRect room = inPicture(
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button), drawn);
+    const QRect ink = difference(drawn, bare);
+    QVERIFY2(!ink.isNull() && ink.left() > room.left() && ink.right() < room.right()
+                     && ink.top() >= room.top() && ink.bottom() <= room.bottom(),
+             qPrintable(QString("%1: \"%2\" drawn in %3×%4 at %5,%6 of %7×%8 at %9,%10 (pixels)")
+                                .arg(where, text)
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(ink.left())
+                                .arg(ink.top())
+                                .arg(room.width())
+                                .arg(room.height())
+                                .arg(room.left())
+                                .arg(room.top())));
+}
 
-    // The drawn text: every pixel that is not the label's background, inside the border.
+/** Where the label draws its text: every pixel inside the border that is not its background. */
+QRect drawnText(QLabel *label)
+{
     const QImage image = label->grab().toImage();
-    const QRect inside(insideBorder(label).topLeft() * image.devicePixelRatio(),
-                       insideBorder(label).size() * image.devicePixelRatio());
+    const QRect inside = inPicture(insideBorder(label), image);
     const QRgb background = image.pixel(inside.topLeft());
     QRect drawn;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
@@ -134,11 +117,34 @@ void checkLabel(QLabel *label, const QString &where)
                 drawn |= QRect(x, y, 1, 1);
         }
     }
+    return drawn;
+}
+
+/**
+ * The label's text as it is drawn: all of it, as much as the label draws with room for any number
+ * of lines below, and clear of its border: at least as far from it on the right as on the left.
+ */
+void checkLabel(QLabel *label, const QString &where)
+{
+    const QString what =
+            QString("%1: %2 \"%3\"").arg(where, label->objectName(), label->text().left(30));
+    const QRect drawn = drawnText(label);
+    const QRect place = label->geometry();
+    label->resize(place.width(), 4 * place.height());
+    const QRect unbounded = drawnText(label);
+    label->setGeometry(place);
+    QVERIFY2(drawn == unbounded,
+             qPrintable(QString("%1: drawn %2 px high, %3 with room below")
+                                .arg(what)
+                                .arg(drawn.height())
+                                .arg(unbounded.height())));
     if (label->text().isEmpty()) {
         QVERIFY2(drawn.isNull(), qPrintable(what));
         return;
     }
     QVERIFY2(!drawn.isNull(), qPrintable(what));
+    const QImage image = label->grab().toImage();
+    const QRect inside = inPicture(insideBorder(label), image);
     const int left = drawn.left() - inside.left();
     const int right = inside.right() - drawn.right();
     const int bottom = inside.bottom() - drawn.bottom();
@@ -422,12 +428,10 @@ void tst_WindowLayout::textsWhole()
     checkWindow(settings, where);
     if (QTest::currentTestFailed())
         return;
-    // About twenty lines fit (twenty at the layout font's usual 13 px a line), so the nineteen
-    // the selection window writes show whole.
-    const int lines = wholeLines(list);
-    qInfo("%s: Label1 shows %d whole lines of %d px at %d px", qPrintable(where), lines,
+    // About twenty lines fit (twenty at the layout font's usual 13 px a line): checkWindow saw
+    // the nineteen the selection window writes drawn whole, as with room for more.
+    qInfo("%s: Label1 has lines of %d px at %d px", qPrintable(where),
           list->fontMetrics().lineSpacing(), QFontInfo(list->font()).pixelSize());
-    QVERIFY2(lines >= 19, qPrintable(QString("%1: %2 lines").arg(where).arg(lines)));
 
     settings->findChild<QPushButton *>("Command1")->click();
     levellist::SelectionWindow *selection = program.selectionWindow();

@@ -1,6 +1,7 @@
 #include "windowparts.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
 
@@ -14,6 +15,8 @@ class tst_WindowFrame : public QObject
 
 private slots:
     void fixedWindowHasSingleFixedBorder();
+    void movedInto_data();
+    void movedInto();
 };
 
 void tst_WindowFrame::fixedWindowHasSingleFixedBorder()
@@ -37,6 +40,34 @@ void tst_WindowFrame::fixedWindowHasSingleFixedBorder()
 #else
     QSKIP("The frame of an X11 or Wayland window is the window manager's: see the windows' tests");
 #endif
+}
+
+void tst_WindowFrame::movedInto_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QRect>("moved");
+    // The area: x from 100 to 899, y from 50 to 649.
+    QTest::newRow("inside") << QRect(200, 100, 300, 200) << QRect(200, 100, 300, 200);
+    QTest::newRow("filling it") << QRect(100, 50, 800, 600) << QRect(100, 50, 800, 600);
+    QTest::newRow("left of it") << QRect(40, 100, 300, 200) << QRect(100, 100, 300, 200);
+    QTest::newRow("above it") << QRect(200, -30, 300, 200) << QRect(200, 50, 300, 200);
+    QTest::newRow("one pixel over the right")
+            << QRect(601, 100, 300, 200) << QRect(600, 100, 300, 200);
+    QTest::newRow("below it") << QRect(200, 600, 300, 200) << QRect(200, 450, 300, 200);
+    QTest::newRow("past the bottom right corner")
+            << QRect(1000, 700, 300, 200) << QRect(600, 450, 300, 200);
+    QTest::newRow("wider, from the right")
+            << QRect(500, 100, 900, 200) << QRect(100, 100, 900, 200);
+    QTest::newRow("wider, from the left") << QRect(0, 100, 900, 200) << QRect(100, 100, 900, 200);
+    QTest::newRow("taller, past the bottom")
+            << QRect(200, 300, 300, 700) << QRect(200, 50, 300, 700);
+}
+
+void tst_WindowFrame::movedInto()
+{
+    QFETCH(QRect, rect);
+    QFETCH(QRect, moved);
+    QCOMPARE(ui::movedInto(rect, QRect(100, 50, 800, 600)), moved);
 }
 
 QTEST_MAIN(tst_WindowFrame)
