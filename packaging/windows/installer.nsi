@@ -99,7 +99,17 @@ Section "Uninstall"
     SetShellVarContext all
     ; One by one, and the folder only if nothing else is left in it: the game's files stay.
     Delete "$INSTDIR\Zizoravir.exe"
-    Delete "$INSTDIR\${UNINSTALLER}"
+    ; This runs in a copy of the uninstaller, which its original starts and then ends; until the
+    ; original has ended, its file cannot be deleted. Tried for up to 10 s.
+    StrCpy $0 0
+    delete_uninstaller:
+        Delete "$INSTDIR\${UNINSTALLER}"
+        IfFileExists "$INSTDIR\${UNINSTALLER}" 0 uninstaller_deleted
+        IntOp $0 $0 + 1
+        IntCmp $0 100 uninstaller_deleted
+        Sleep 100
+        Goto delete_uninstaller
+    uninstaller_deleted:
     Delete "${STARTMENU}\${PRODUCT}.lnk"
     RMDir "${STARTMENU}"
     RMDir "$INSTDIR"
