@@ -1,5 +1,7 @@
 #include "filechooser.h"
 
+#include "nameinfo.h"
+
 #include "windowparts.h"
 
 #include <QDateTime>
@@ -256,7 +258,7 @@ std::optional<QString> DialogFileChooser::ask(QFileDialog::AcceptMode mode)
     // changed its current folder would show it; the current folder itself does not change,
     // since the game's level list is read from there.
     QString folder = mFolder;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    if (!files::isFolder(folder))
         folder = QDir::currentPath();
     const std::optional<QString> name = showDialog(mode, folder);
     if (!name || name->isEmpty())

@@ -11,6 +11,9 @@ namespace files {
  */
 bool nameTaken(const NativeName &name);
 
+/** Whether the name is a folder, or a link that leads to one. */
+bool isFolder(const NativeName &name);
+
 /**
  * Whether the name is a socket of this user's own: the name itself, not what a link there leads
  * to. Unix only (nameinfo_unix.cpp).

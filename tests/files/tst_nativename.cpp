@@ -36,8 +36,8 @@ private slots:
     void keepsTheName();
     void nulNamesNoFile_data();
     void nulNamesNoFile();
-    void nameTaken_data();
-    void nameTaken();
+    void lookedAt_data();
+    void lookedAt();
 #ifdef Q_OS_UNIX
     void fromSystemKeepsTheBytes();
     void isOwnSocket_data();
@@ -135,30 +135,33 @@ void tst_NativeName::nulNamesNoFile()
         QCOMPARE(testsupport::contentsOf(shorter), QByteArray("kept"));
 }
 
-void tst_NativeName::nameTaken_data()
+void tst_NativeName::lookedAt_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("folder");
 
-    QTest::newRow("nothing") << "nothing" << false;
-    QTest::newRow("file") << "file" << true;
-    QTest::newRow("folder") << "folder" << true;
-    QTest::newRow("missing folder") << "missing folder" << false;
-    QTest::newRow("empty name") << "empty name" << false;
+    QTest::newRow("nothing") << "nothing" << false << false;
+    QTest::newRow("file") << "file" << true << false;
+    QTest::newRow("folder") << "folder" << true << true;
+    QTest::newRow("missing folder") << "missing folder" << false << false;
+    QTest::newRow("empty name") << "empty name" << false << false;
 #ifdef Q_OS_UNIX
     // Whatever else has the name, it is only looked at, never opened: a pipe would not answer.
-    QTest::newRow("fifo") << "fifo" << true;
-    QTest::newRow("link to fifo") << "link to fifo" << true;
-    QTest::newRow("device") << "device" << true;
-    QTest::newRow("socket") << "socket" << true;
-    QTest::newRow("link that leads nowhere") << "dangling link" << true;
+    QTest::newRow("fifo") << "fifo" << true << false;
+    QTest::newRow("link to fifo") << "link to fifo" << true << false;
+    QTest::newRow("device") << "device" << true << false;
+    QTest::newRow("socket") << "socket" << true << false;
+    QTest::newRow("link that leads nowhere") << "dangling link" << true << false;
+    QTest::newRow("link to a folder") << "link to folder" << true << true;
 #endif
 }
 
-void tst_NativeName::nameTaken()
+void tst_NativeName::lookedAt()
 {
     QFETCH(QString, situation);
     QFETCH(bool, taken);
+    QFETCH(bool, folder);
 
     QString name = pathOf("X.KVR");
     if (situation == "file") {
@@ -169,6 +172,11 @@ void tst_NativeName::nameTaken()
 #ifdef Q_OS_UNIX
         QVERIFY(::symlink("nowhere", QFile::encodeName(name).constData()) == 0);
 #endif
+    } else if (situation == "link to folder") {
+#ifdef Q_OS_UNIX
+        QVERIFY(QDir(mDir->path()).mkdir("F"));
+        QVERIFY(::symlink("F", QFile::encodeName(name).constData()) == 0);
+#endif
     } else if (situation != "nothing") {
         const std::optional<QString> made = testsupport::makeObstacle(situation, name);
         if (!made)
@@ -178,6 +186,7 @@ void tst_NativeName::nameTaken()
 
     testsupport::Watchdog watchdog("looking at " + situation.toStdString());
     QCOMPARE(files::nameTaken(name), taken);
+    QCOMPARE(files::isFolder(name), folder);
 }
 
 #ifdef Q_OS_UNIX
