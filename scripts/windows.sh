@@ -30,7 +30,13 @@ QT_CONFIGURE_OPTIONS=(-release -static -static-runtime -xplatform win32-g++ -qt-
     -nomake examples -nomake tests -no-dbus -no-opengl -no-feature-tabletevent
     -no-feature-network -no-feature-sql -no-feature-printsupport -no-feature-concurrent
     -no-feature-xml -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -no-icu)
+# The prefix compiled into Qt (QLibraryInfo's) is this fixed one, not the cache's folder, which
+# Qt is installed into as its staging prefix; and the paths of Qt's source and build folders are
+# mapped to ones of no machine's (-ffile-prefix-map). So no path of this machine enters the
+# program, and a cache elsewhere gives the same Qt and the same Zizoravir.exe.
+QT_BUILT_PREFIX=/opt/zizoravir-qt
 QT_KEY=$( { printf '%s\n' "$QT_SOURCE_VERSION" "${QT_CONFIGURE_OPTIONS[@]}"
+            printf '%s\n' "-prefix $QT_BUILT_PREFIX" "-ffile-prefix-map"
             cat "$TOOLCHAIN_DIR/mingw64-toolchain.cmake"
             x86_64-w64-mingw32-g++-posix --version | head -n 1; } | sha256sum | cut -c1-12)
 QT_PREFIX="$CACHE_DIR/qt-$QT_SOURCE_VERSION-win64-$QT_KEY"
@@ -78,11 +84,16 @@ build_qt() {
     local source
     source=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
     mkdir -p "$work/build"
-    (cd "$work/build" && "$source/configure" -prefix "$QT_PREFIX" "${QT_CONFIGURE_OPTIONS[@]}" \
+    # Qt's own resources keep the time of its last Debian change, not of the unpacking.
+    local prefix_map="-ffile-prefix-map=$work=."
+    (cd "$work/build" \
+        && export SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$source/debian/changelog" -STimestamp)" \
+        && "$source/configure" -prefix "$QT_BUILT_PREFIX" -extprefix "$QT_PREFIX" \
+        "${QT_CONFIGURE_OPTIONS[@]}" \
         -- -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_DIR/mingw64-toolchain.cmake" \
-        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -G Ninja)
-    cmake --build "$work/build" --parallel "$JOBS"
-    cmake --install "$work/build"
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -G Ninja \
+        -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
+        && cmake --build . --parallel "$JOBS" && cmake --install .)
     # Where the source came from, for the notice that goes with the program.
     cp "$source/LICENSES/LGPL-3.0-only.txt" "$QT_PREFIX/LICENSE.LGPL3" 2>/dev/null \
         || cp "$source/LICENSE.LGPL3" "$QT_PREFIX/LICENSE.LGPL3"
