@@ -3,8 +3,8 @@
 #   scripts/windows.sh            everything: Qt (once), the program, the zip, the installer, the tests
 #   scripts/windows.sh -R NAME    as above, but only the Windows tests matching NAME (ctest -R)
 #   scripts/windows.sh --no-tests the program, the zip and the installer, without the tests
-# Leaves build-windows/Zizoravir.exe, build-windows/ZizorAvir-1.00-win64.zip and
-# build-windows/ZizorAvir-1.00-setup.exe.
+# Leaves build-windows/Zizoravir.exe, build-windows/ZizorAvir-1.00-win64.zip,
+# build-windows/ZizorAvir-1.00-setup.exe and their checksums, build-windows/SHA256SUMS.
 #
 # Qt for Windows is built from Debian's own source of the Linux Qt, static, with MinGW-w64. It
 # is kept in a cache outside the checkout (ZIZORAVIR_CACHE, default ~/.cache/zizoravir), under a
@@ -23,6 +23,15 @@ TOOLCHAIN_DIR="$ROOT/cmake/windows"
 ensure_packages "${BUILD_PACKAGES[@]}" qt6-base-dev-tools qt6-translations-l10n ninja-build perl \
     dpkg-dev debian-archive-keyring g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
     wine wine64 fonts-wine xvfb xauth nsis zip python3 python3-xlib x11-utils file
+
+# Every time a file keeps (rcc's resources, the zip's entries, the installer's copy of the
+# program) is that of the last commit, or of debian/changelog outside a git checkout, so that the
+# same source gives the same files, bit for bit.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null \
+        || dpkg-parsechangelog -l "$ROOT/debian/changelog" -STimestamp)
+fi
+export SOURCE_DATE_EPOCH
 
 # The Windows Qt is the same release as the Linux one: its Debian source package and version.
 QT_SOURCE_VERSION=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
@@ -110,8 +119,12 @@ build_program() {
         && ! grep -qxF "Qt6_DIR:PATH=$QT_PREFIX/lib/cmake/Qt6" "$WIN_DIR/CMakeCache.txt"; then
         rm -rf "$WIN_DIR/CMakeCache.txt" "$WIN_DIR/CMakeFiles"
     fi
+    # The checkout's path, and the cache's, where Qt's headers are, stay out of the program:
+    # the checkout is ".", the cache Qt's own prefix.
+    local prefix_map="-ffile-prefix-map=$ROOT=. -ffile-prefix-map=$QT_PREFIX=$QT_BUILT_PREFIX"
     cmake -S "$ROOT" -B "$WIN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIZORAVIR_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_DIR/zizoravir-toolchain.cmake" \
+        -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
         -DZIZORAVIR_WINDOWS_QT="$QT_PREFIX" -DBUILD_TESTING="$BUILD_TESTS"
     cmake --build "$WIN_DIR" --parallel "$JOBS"
     x86_64-w64-mingw32-strip -o "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/bin/Zizoravir.exe"
@@ -131,9 +144,15 @@ package_program() {
     sed "s#@QT_SOURCE_VERSION@#$QT_SOURCE_VERSION#g; s#@QT_CONFIGURE_OPTIONS@#${QT_CONFIGURE_OPTIONS[*]}#; s/\$/\r/" \
         "$ROOT/packaging/windows/Qt-Hinweis.txt.in" | iconv -f UTF-8 -t WINDOWS-1252 \
         > "$folder/Qt-Hinweis.txt"
+    # The same modes and times whatever the umask and the clock, and the entries in one order:
+    # the zip and the installer keep them.
+    find "$stage" -type d -exec chmod 0755 {} +
+    find "$stage" -type f -exec chmod 0644 {} +
+    find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     local zip="$WIN_DIR/ZizorAvir-$VERSION-win64.zip"
     rm -f "$zip"
-    (cd "$stage" && TZ=UTC zip -q -X -9 -r "$zip" "ZizorAvir-$VERSION")
+    (cd "$stage" && find "ZizorAvir-$VERSION" | LC_ALL=C sort \
+        | TZ=UTC zip -q -X -9 -@ "$zip")
 
     local size_kb
     size_kb=$(( ($(stat -c %s "$folder/Zizoravir.exe") + 1023) / 1024 ))
@@ -142,6 +161,10 @@ package_program() {
         -DSIZE_KB="$size_kb" -DOUTFILE="$WIN_DIR/ZizorAvir-$VERSION-setup.exe" \
         "$ROOT/packaging/windows/installer.nsi"
     file "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/ZizorAvir-$VERSION-setup.exe"
+    # What a user checks a download against: sha256sum -c SHA256SUMS.
+    (cd "$WIN_DIR" && sha256sum "ZizorAvir-$VERSION-win64.zip" "ZizorAvir-$VERSION-setup.exe" \
+        > SHA256SUMS)
+    cat "$WIN_DIR/SHA256SUMS"
 }
 
 STARTED_XVFB=
