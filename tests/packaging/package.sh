@@ -18,10 +18,12 @@
 #                                                package's own tests (debian/tests) on this system
 #                                                with autopkgtest, then removes the package again
 # and, without the package:
-#   package.sh entry CMAKE BUILD_DIR SCRATCH LEVEL  installs with cmake --install into a prefix
-#                                                with a blank, $ and % in its path below SCRATCH
-#                                                and draws LEVEL by the thumbnailer entry there,
-#                                                with an empty PATH
+#   package.sh entry CMAKE BUILD_DIR SCRATCH LEVEL BIN_DIR  installs with cmake --install into
+#                                                a prefix with a blank, $ and % in its path below
+#                                                SCRATCH, checks that the entry names the
+#                                                thumbnailer in BIN_DIR there (bin, or games as
+#                                                the Debian package configures it), and draws LEVEL
+#                                                by it, with an empty PATH
 # and the manual pages it installs, from the sources:
 #   package.sh manual_pages PAGE...              renders each as lintian does: no message
 set -euo pipefail
@@ -218,7 +220,7 @@ thumbnail_by_entry() {
 }
 
 entry() {
-    local cmake=$1 build_dir=$2 scratch=$3 level=$4
+    local cmake=$1 build_dir=$2 scratch=$3 level=$4 bin_dir=$5
     rm -rf "$scratch"
     mkdir -p "$scratch"
     trap "rm -rf $(printf '%q' "$scratch")" EXIT
@@ -226,8 +228,8 @@ entry() {
     "$cmake" --install "$build_dir" --prefix "$prefix" >/dev/null
     local file="$prefix/share/thumbnailers/zizoravir.thumbnailer"
     [ -f "$file" ] || fail "cmake --install put no thumbnailer entry in $prefix/share/thumbnailers"
-    [ "$(entry_value "$file" TryExec)" = "$prefix/bin/zizoravir-thumbnailer" ] \
-        || fail "TryExec is '$(entry_value "$file" TryExec)', not $prefix/bin/zizoravir-thumbnailer"
+    [ "$(entry_value "$file" TryExec)" = "$prefix/$bin_dir/zizoravir-thumbnailer" ] \
+        || fail "TryExec is '$(entry_value "$file" TryExec)', not $prefix/$bin_dir/zizoravir-thumbnailer"
     thumbnail_by_entry "$file" "$level" "$scratch/thumbnail.png"
 }
 
@@ -387,9 +389,9 @@ contents) contents "$2" "$3" "$4" ;;
 lintian) lintian_check "$2" ;;
 install) install "$2" ;;
 autopkgtest) autopkgtest_run "$2" ;;
-entry) entry "$2" "$3" "$4" "$5" ;;
+entry) entry "$2" "$3" "$4" "$5" "$6" ;;
 manual_pages) manual_pages "${@:2}" ;;
 *) fail "usage: package.sh build SOURCE_DIR OUT_DIR | contents OUT_DIR CMAKE BUILD_DIR" \
     "| lintian OUT_DIR | install OUT_DIR | autopkgtest OUT_DIR | manual_pages PAGE..." \
-    "| entry CMAKE BUILD_DIR SCRATCH LEVEL" ;;
+    "| entry CMAKE BUILD_DIR SCRATCH LEVEL BIN_DIR" ;;
 esac
