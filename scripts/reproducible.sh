@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the release files are rebuilt bit for bit: the Debian package (and its debug
-# symbols), Zizoravir.exe, the Windows zip and the installer. Builds the last commit twice, from
-# two fresh clones at different paths, minutes apart, with another umask, time zone and locale,
-# compares the files with cmp, and shows diffoscope's view of any that differ. Then looks for the
-# paths of the clones, their build folders and the static Qt's cache in the files: none may be
-# there.
+# symbols), Zizoravir.exe, the Windows zip, the installer and their SHA256SUMS. Builds the last
+# commit twice, from two fresh clones at different paths, minutes apart, with another umask,
+# time zone and locale, compares the files with cmp, and shows diffoscope's view of any that
+# differ. Then looks for the paths of the clones, their build folders, the checkout and the
+# static Qt's cache in the files: none may be there.
 #   scripts/reproducible.sh
 # The Debian package is built as dpkg-buildpackage builds it, without its tests
 # (DEB_BUILD_OPTIONS=nocheck), the Windows files by scripts/windows.sh --no-tests, each with its
@@ -18,6 +18,8 @@ ensure_packages "${BUILD_PACKAGES[@]}" git dpkg-dev debhelper diffoscope-minimal
 
 git -C "$ROOT" rev-parse --verify -q HEAD >/dev/null \
     || { echo "scripts/reproducible.sh builds the last commit: $ROOT is no git checkout" >&2; exit 1; }
+# Both builds are of this commit, whatever is committed meanwhile.
+COMMIT=$(git -C "$ROOT" rev-parse HEAD)
 if [ -n "$(git -C "$ROOT" status --porcelain --untracked-files=no)" ]; then
     echo "Note: uncommitted changes are not checked, only the last commit $(git -C "$ROOT" rev-parse --short HEAD)"
 fi
@@ -34,6 +36,7 @@ build_from() {
     echo "== Building from $clone (umask $mask, TZ=$zone, LC_ALL=$locale)"
     mkdir -p "$(dirname "$clone")"
     git clone -q "$ROOT" "$clone"
+    git -C "$clone" checkout -q --detach "$COMMIT"
     (
         umask "$mask"
         export TZ="$zone" LC_ALL="$locale" LANG="$locale"
@@ -84,7 +87,9 @@ for i in "${!first_files[@]}"; do
         echo "the same: $(basename "$a") ($(sha256sum "$a" | cut -c1-16)…)"
     else
         echo "DIFFERENT: $(basename "$a")" >&2
-        diffoscope --text - --max-report-size 200000 "$a" "$b" >&2 || true
+        # A look at the difference, within bounds of time and length: a program of 20 MB
+        # takes diffoscope minutes.
+        timeout 900 diffoscope --text - --max-report-size 200000 "$a" "$b" >&2 || true
         failed=1
     fi
 done
