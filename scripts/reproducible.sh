@@ -4,7 +4,8 @@
 # commit twice, from two fresh clones at different paths, minutes apart, with another umask,
 # time zone and locale, compares the files with cmp, and shows diffoscope's view of any that
 # differ. Then looks for the paths of the clones, their build folders, the checkout and the
-# static Qt's cache in the files: none may be there.
+# static Qt's cache in the files: none may be there. Last, reprotest builds the Debian package
+# twice more with the variations it needs no virtual machine for, and must agree.
 #   scripts/reproducible.sh
 # The Debian package is built as dpkg-buildpackage builds it, without its tests
 # (DEB_BUILD_OPTIONS=nocheck), the Windows files by scripts/windows.sh --no-tests, each with its
@@ -14,7 +15,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # git makes the clones; debhelper builds the package; diffoscope shows what differs; unzip opens
 # the zip to look inside. scripts/windows.sh installs what the Windows build needs.
-ensure_packages "${BUILD_PACKAGES[@]}" git dpkg-dev debhelper diffoscope-minimal unzip
+# reprotest, faketime and disorderfs build the Debian package twice more, varied as reprotest
+# varies builds.
+ensure_packages "${BUILD_PACKAGES[@]}" git dpkg-dev debhelper diffoscope-minimal unzip \
+    reprotest faketime disorderfs
 
 git -C "$ROOT" rev-parse --verify -q HEAD >/dev/null \
     || { echo "scripts/reproducible.sh builds the last commit: $ROOT is no git checkout" >&2; exit 1; }
@@ -107,5 +111,24 @@ for file in "${first_files[@]}" "${second_files[@]}"; do
         fi
     done
 done
+echo "== reprotest on the Debian package"
+# Every variation that needs no virtual machine: build path, time (faketime), environment, home,
+# locale, time zone, umask, CPUs, kernel name, ASLR, file order (disorderfs, where FUSE is);
+# another user and host name would need one.
+variations=-user_group,-domain_host
+[ -c /dev/fuse ] || variations+=,-fileordering
+clone="$SCRATCH/reprotest/zizoravir"
+git clone -q "$ROOT" "$clone"
+git -C "$clone" checkout -q --detach "$COMMIT"
+if (cd "$clone" && reprotest --vary="$variations" --store-dir "$SCRATCH/reprotest/out" \
+    --build-command "DEB_BUILD_OPTIONS='nocheck parallel=$JOBS' dpkg-buildpackage -us -uc -b -Pnocheck" \
+    . '../*.deb' -- null) >"$SCRATCH/reprotest.log" 2>&1; then
+    grep -A3 '^No differences\|^Reproduction successful' "$SCRATCH/reprotest.log" || true
+else
+    tail -n 80 "$SCRATCH/reprotest.log" >&2
+    echo "reprotest finds the Debian package built differently" >&2
+    failed=1
+fi
+
 [ "$failed" -eq 0 ] || { echo "FAIL: the release files are not rebuilt bit for bit" >&2; exit 1; }
 echo "The release files are the same, bit for bit, and name no path of this machine"
