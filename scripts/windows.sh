@@ -41,8 +41,8 @@ QT_CONFIGURE_OPTIONS=(-release -static -static-runtime -xplatform win32-g++ -qt-
     -no-feature-xml -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -no-icu)
 # The prefix compiled into Qt (QLibraryInfo's) is this fixed one, not the cache's folder, which
 # Qt is installed into as its staging prefix; and the paths of Qt's source and build folders are
-# mapped to ones of no machine's (-ffile-prefix-map). So no path of this machine enters the
-# program, and a cache elsewhere gives the same Qt and the same Zizoravir.exe.
+# mapped to "." (-ffile-prefix-map). So no path of this machine enters the program, and a cache
+# elsewhere gives the same Qt and the same Zizoravir.exe.
 QT_BUILT_PREFIX=/opt/zizoravir-qt
 QT_KEY=$( { printf '%s\n' "$QT_SOURCE_VERSION" "${QT_CONFIGURE_OPTIONS[@]}"
             printf '%s\n' "-prefix $QT_BUILT_PREFIX" "-ffile-prefix-map"
@@ -148,6 +148,7 @@ package_program() {
     # the zip and the installer keep them.
     find "$stage" -type d -exec chmod 0755 {} +
     find "$stage" -type f -exec chmod 0644 {} +
+    chmod 0755 "$folder/Zizoravir.exe"
     find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     local zip="$WIN_DIR/ZizorAvir-$VERSION-win64.zip"
     rm -f "$zip"
