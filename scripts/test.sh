@@ -15,11 +15,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # level files' type; strace shows that the thumbnailer syncs nothing; dbus-x11 (dbus-launch,
 # which starts a bus where none runs) and x11-utils let the start without a session bus be tried;
 # libx11-dev and libxdamage-dev build the benchmarks; ntfs-3g, exfatprogs, exfat-fuse, dosfstools
-# and fusefat make and mount the Windows disks (NTFS, exFAT, FAT) that saves are tried on.
+# and fusefat make and mount the Windows disks (NTFS, exFAT, FAT) that saves are tried on;
+# debhelper builds the Debian package from debian/, and autopkgtest runs its tests.
 ensure_packages "${BUILD_PACKAGES[@]}" xvfb xauth clang-format desktop-file-utils appstream \
     dpkg-dev file lintian clang libclang-rt-14-dev xfsprogs openbox shared-mime-info dbus-daemon \
     at-spi2-core strace dbus-x11 x11-utils libx11-dev libxdamage-dev ntfs-3g exfatprogs \
-    exfat-fuse dosfstools fusefat
+    exfat-fuse dosfstools fusefat debhelper autopkgtest
 
 echo "== The test suite"
 # The benchmarks are built too, not run (bench/run.sh runs them), so that they keep compiling.

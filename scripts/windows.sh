@@ -3,8 +3,8 @@
 #   scripts/windows.sh            everything: Qt (once), the program, the zip, the installer, the tests
 #   scripts/windows.sh -R NAME    as above, but only the Windows tests matching NAME (ctest -R)
 #   scripts/windows.sh --no-tests the program, the zip and the installer, without the tests
-# Leaves build-windows/Zizoravir.exe, build-windows/ZizorAvir-1.00-win64.zip and
-# build-windows/ZizorAvir-1.00-setup.exe.
+# Leaves build-windows/Zizoravir.exe, build-windows/ZizorAvir-1.00-win64.zip,
+# build-windows/ZizorAvir-1.00-setup.exe and their checksums, build-windows/SHA256SUMS.
 #
 # Qt for Windows is built from Debian's own source of the Linux Qt, static, with MinGW-w64. It
 # is kept in a cache outside the checkout (ZIZORAVIR_CACHE, default ~/.cache/zizoravir), under a
@@ -24,13 +24,28 @@ ensure_packages "${BUILD_PACKAGES[@]}" qt6-base-dev-tools qt6-translations-l10n 
     dpkg-dev debian-archive-keyring g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
     wine wine64 fonts-wine xvfb xauth nsis zip python3 python3-xlib x11-utils file
 
+# Every time a file keeps (rcc's resources, the zip's entries, the installer's copy of the
+# program) is that of the last commit, or of debian/changelog outside a git checkout, so that the
+# same source gives the same files, bit for bit.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null \
+        || dpkg-parsechangelog -l "$ROOT/debian/changelog" -STimestamp)
+fi
+export SOURCE_DATE_EPOCH
+
 # The Windows Qt is the same release as the Linux one: its Debian source package and version.
 QT_SOURCE_VERSION=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 QT_CONFIGURE_OPTIONS=(-release -static -static-runtime -xplatform win32-g++ -qt-host-path /usr
     -nomake examples -nomake tests -no-dbus -no-opengl -no-feature-tabletevent
     -no-feature-network -no-feature-sql -no-feature-printsupport -no-feature-concurrent
     -no-feature-xml -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -no-icu)
+# The prefix compiled into Qt (QLibraryInfo's) is this fixed one, not the cache's folder, which
+# Qt is installed into as its staging prefix; and the paths of Qt's source and build folders are
+# mapped to "." (-ffile-prefix-map). So no path of this machine enters the program, and a cache
+# elsewhere gives the same Qt and the same Zizoravir.exe.
+QT_BUILT_PREFIX=/opt/zizoravir-qt
 QT_KEY=$( { printf '%s\n' "$QT_SOURCE_VERSION" "${QT_CONFIGURE_OPTIONS[@]}"
+            printf '%s\n' "-prefix $QT_BUILT_PREFIX" "-ffile-prefix-map"
             cat "$TOOLCHAIN_DIR/mingw64-toolchain.cmake"
             x86_64-w64-mingw32-g++-posix --version | head -n 1; } | sha256sum | cut -c1-12)
 QT_PREFIX="$CACHE_DIR/qt-$QT_SOURCE_VERSION-win64-$QT_KEY"
@@ -78,11 +93,16 @@ build_qt() {
     local source
     source=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
     mkdir -p "$work/build"
-    (cd "$work/build" && "$source/configure" -prefix "$QT_PREFIX" "${QT_CONFIGURE_OPTIONS[@]}" \
+    # Qt's own resources keep the time of its last Debian change, not of the unpacking.
+    local prefix_map="-ffile-prefix-map=$work=."
+    (cd "$work/build" \
+        && export SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$source/debian/changelog" -STimestamp)" \
+        && "$source/configure" -prefix "$QT_BUILT_PREFIX" -extprefix "$QT_PREFIX" \
+        "${QT_CONFIGURE_OPTIONS[@]}" \
         -- -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_DIR/mingw64-toolchain.cmake" \
-        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -G Ninja)
-    cmake --build "$work/build" --parallel "$JOBS"
-    cmake --install "$work/build"
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -G Ninja \
+        -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
+        && cmake --build . --parallel "$JOBS" && cmake --install .)
     # Where the source came from, for the notice that goes with the program.
     cp "$source/LICENSES/LGPL-3.0-only.txt" "$QT_PREFIX/LICENSE.LGPL3" 2>/dev/null \
         || cp "$source/LICENSE.LGPL3" "$QT_PREFIX/LICENSE.LGPL3"
@@ -99,8 +119,12 @@ build_program() {
         && ! grep -qxF "Qt6_DIR:PATH=$QT_PREFIX/lib/cmake/Qt6" "$WIN_DIR/CMakeCache.txt"; then
         rm -rf "$WIN_DIR/CMakeCache.txt" "$WIN_DIR/CMakeFiles"
     fi
+    # The checkout's path, and the cache's, where Qt's headers are, stay out of the program:
+    # the checkout is ".", the cache Qt's own prefix.
+    local prefix_map="-ffile-prefix-map=$ROOT=. -ffile-prefix-map=$QT_PREFIX=$QT_BUILT_PREFIX"
     cmake -S "$ROOT" -B "$WIN_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIZORAVIR_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_DIR/zizoravir-toolchain.cmake" \
+        -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
         -DZIZORAVIR_WINDOWS_QT="$QT_PREFIX" -DBUILD_TESTING="$BUILD_TESTS"
     cmake --build "$WIN_DIR" --parallel "$JOBS"
     x86_64-w64-mingw32-strip -o "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/bin/Zizoravir.exe"
@@ -120,9 +144,16 @@ package_program() {
     sed "s#@QT_SOURCE_VERSION@#$QT_SOURCE_VERSION#g; s#@QT_CONFIGURE_OPTIONS@#${QT_CONFIGURE_OPTIONS[*]}#; s/\$/\r/" \
         "$ROOT/packaging/windows/Qt-Hinweis.txt.in" | iconv -f UTF-8 -t WINDOWS-1252 \
         > "$folder/Qt-Hinweis.txt"
+    # The same modes and times whatever the umask and the clock, and the entries in one order:
+    # the zip and the installer keep them.
+    find "$stage" -type d -exec chmod 0755 {} +
+    find "$stage" -type f -exec chmod 0644 {} +
+    chmod 0755 "$folder/Zizoravir.exe"
+    find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
     local zip="$WIN_DIR/ZizorAvir-$VERSION-win64.zip"
     rm -f "$zip"
-    (cd "$stage" && TZ=UTC zip -q -X -9 -r "$zip" "ZizorAvir-$VERSION")
+    (cd "$stage" && find "ZizorAvir-$VERSION" | LC_ALL=C sort \
+        | TZ=UTC zip -q -X -9 -@ "$zip")
 
     local size_kb
     size_kb=$(( ($(stat -c %s "$folder/Zizoravir.exe") + 1023) / 1024 ))
@@ -131,6 +162,10 @@ package_program() {
         -DSIZE_KB="$size_kb" -DOUTFILE="$WIN_DIR/ZizorAvir-$VERSION-setup.exe" \
         "$ROOT/packaging/windows/installer.nsi"
     file "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/ZizorAvir-$VERSION-setup.exe"
+    # What a user checks a download against: sha256sum -c SHA256SUMS.
+    (cd "$WIN_DIR" && sha256sum "ZizorAvir-$VERSION-win64.zip" "ZizorAvir-$VERSION-setup.exe" \
+        > SHA256SUMS)
+    cat "$WIN_DIR/SHA256SUMS"
 }
 
 STARTED_XVFB=

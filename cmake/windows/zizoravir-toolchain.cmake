@@ -13,5 +13,7 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${ZIZORAVIR_WINDOWS_QT})
 set(CMAKE_PREFIX_PATH ${ZIZORAVIR_WINDOWS_QT})
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
-# One program file that needs no DLL beside it: the C and C++ runtimes linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# One program file that needs no DLL beside it: the C and C++ runtimes linked in. Its headers
+# keep no time of the link (SOURCE_DATE_EPOCH at most, which ld takes where it is set), so that
+# the same source gives the same program.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")

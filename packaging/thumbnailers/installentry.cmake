@@ -1,6 +1,7 @@
 # Installs the thumbnailer entry naming the thumbnailer by its full installed path, so that a
 # file manager runs it whatever PATH it has. Runs at install time, where CMAKE_INSTALL_PREFIX is
-# the prefix the install uses (cmake --install --prefix, or cpack's /usr), not the configured one.
+# the prefix the install uses (cmake --install --prefix, or /usr below DESTDIR as the Debian
+# package installs), not the configured one.
 # Set by the install(CODE) calling it: entry_template, entry_scratch, program_dir (relative to the
 # prefix, or absolute), entry_dir (relative to the prefix).
 if(IS_ABSOLUTE "${program_dir}")

@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # The Debian package, one step per CTest test:
-#   package.sh build CPACK BUILD_DIR OUT_DIR     builds it with cpack into OUT_DIR
+#   package.sh build SOURCE_DIR OUT_DIR          builds it from debian/ with dpkg-buildpackage, as
+#                                                Debian does, from a copy of the checkout's files in
+#                                                OUT_DIR (without its tests: DEB_BUILD_OPTIONS=nocheck,
+#                                                as the suite runs them), and leaves there the
+#                                                source package, the binary ones and the .changes
 #   package.sh contents OUT_DIR CMAKE BUILD_DIR  checks what it holds, against what cmake --install
 #                                                puts in place, and what it depends on
-#   package.sh lintian OUT_DIR                   checks it with lintian: no error, no warning
+#   package.sh lintian OUT_DIR                   checks the .changes, source and binaries, with
+#                                                lintian --pedantic: no error, no warning, no
+#                                                pedantic tag that debian/ does not override
 #   package.sh install OUT_DIR                   with ZIZORAVIR_TEST_INSTALL=1, as root: installs
 #                                                it, starts the installed program once from its
 #                                                desktop entry's command, draws a level by its
 #                                                thumbnailer entry, removes it again
+#   package.sh autopkgtest OUT_DIR               with ZIZORAVIR_TEST_INSTALL=1, as root: runs the
+#                                                package's own tests (debian/tests) on this system
+#                                                with autopkgtest, then removes the package again
 # and, without the package:
-#   package.sh entry CMAKE BUILD_DIR SCRATCH LEVEL  installs with cmake --install into a prefix
-#                                                with a blank, $ and % in its path below SCRATCH
-#                                                and draws LEVEL by the thumbnailer entry there,
-#                                                with an empty PATH
+#   package.sh entry CMAKE BUILD_DIR SCRATCH LEVEL BIN_DIR  installs with cmake --install into
+#                                                a prefix with a blank, $ and % in its path below
+#                                                SCRATCH, checks that the entry names the
+#                                                thumbnailer in BIN_DIR there (bin, or games as
+#                                                the Debian package configures it), and draws LEVEL
+#                                                by it, with an empty PATH
 # and the manual pages it installs, from the sources:
 #   package.sh manual_pages PAGE...              renders each as lintian does: no message
 set -euo pipefail
@@ -41,12 +52,39 @@ the_package() {
     printf '%s\n' "${packages[0]}"
 }
 
+the_changes() {
+    local changes=("$1"/zizoravir_*.changes)
+    [ ${#changes[@]} -eq 1 ] || fail "expected one .changes file in $1, found ${#changes[@]}"
+    printf '%s\n' "${changes[0]}"
+}
+
+# copy_sources SOURCE_DIR TARGET: the checkout's files as git knows them, committed or not (but
+# no build folder), or all but build folders where it is no git checkout.
+copy_sources() {
+    local source_dir=$1 target=$2
+    mkdir -p "$target"
+    if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard \
+            | while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done \
+            | tar --null -T - -cf -) | tar -xf - -C "$target"
+    else
+        (cd "$source_dir" && tar --exclude='./build*' --exclude=./work -cf - .) \
+            | tar -xf - -C "$target"
+    fi
+}
+
 build() {
-    local cpack=$1 build_dir=$2 out=$3
+    local source_dir=$1 out=$2
     rm -rf "$out"
     mkdir -p "$out"
-    "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$out"
+    # dpkg-buildpackage writes its results beside the source tree.
+    copy_sources "$source_dir" "$out/zizoravir"
+    local jobs
+    jobs=$(nproc 2>/dev/null || echo 2)
+    (cd "$out/zizoravir" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -Pnocheck) \
+        || fail "dpkg-buildpackage failed"
     the_package "$out" >/dev/null
+    the_changes "$out" >/dev/null
 }
 
 # The regular files a package holds, one path a line, sorted.
@@ -182,7 +220,7 @@ thumbnail_by_entry() {
 }
 
 entry() {
-    local cmake=$1 build_dir=$2 scratch=$3 level=$4
+    local cmake=$1 build_dir=$2 scratch=$3 level=$4 bin_dir=$5
     rm -rf "$scratch"
     mkdir -p "$scratch"
     trap "rm -rf $(printf '%q' "$scratch")" EXIT
@@ -190,8 +228,8 @@ entry() {
     "$cmake" --install "$build_dir" --prefix "$prefix" >/dev/null
     local file="$prefix/share/thumbnailers/zizoravir.thumbnailer"
     [ -f "$file" ] || fail "cmake --install put no thumbnailer entry in $prefix/share/thumbnailers"
-    [ "$(entry_value "$file" TryExec)" = "$prefix/bin/zizoravir-thumbnailer" ] \
-        || fail "TryExec is '$(entry_value "$file" TryExec)', not $prefix/bin/zizoravir-thumbnailer"
+    [ "$(entry_value "$file" TryExec)" = "$prefix/$bin_dir/zizoravir-thumbnailer" ] \
+        || fail "TryExec is '$(entry_value "$file" TryExec)', not $prefix/$bin_dir/zizoravir-thumbnailer"
     thumbnail_by_entry "$file" "$level" "$scratch/thumbnail.png"
 }
 
@@ -207,12 +245,13 @@ desktop_command() {
 
 lintian_check() {
     command -v lintian >/dev/null || skip "lintian is not installed (apt-get install lintian)"
-    local package
-    package=$(the_package "$1")
-    # Infos are shown, and only errors and warnings fail.
-    lintian --fail-on error,warning --display-info "$package" \
-        || fail "lintian finds errors or warnings in $(basename "$package")"
-    echo "lintian finds no error and no warning in $(basename "$package")"
+    local changes
+    changes=$(the_changes "$1")
+    # Infos are shown; errors, warnings and pedantic tags fail, but those debian/ overrides, each
+    # with its reason.
+    lintian --pedantic --display-info --fail-on error,warning,pedantic "$changes" \
+        || fail "lintian finds errors, warnings or pedantic remarks in $(basename "$changes")"
+    echo "lintian --pedantic finds no error, warning or pedantic remark in $(basename "$changes")"
 }
 
 manual_pages() {
@@ -316,14 +355,43 @@ install() {
     echo "the package installed, started from its desktop entry and was removed again"
 }
 
+# The package's own tests, as Debian runs them on an installed package, here on this system.
+autopkgtest_run() {
+    [ "${ZIZORAVIR_TEST_INSTALL:-}" = 1 ] \
+        || skip "set ZIZORAVIR_TEST_INSTALL=1 to install and remove the package on this system"
+    [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
+    command -v autopkgtest >/dev/null || skip "autopkgtest is not installed (apt-get install autopkgtest)"
+    local changes
+    changes=$(the_changes "$1")
+
+    local lock_dir=/run/lock
+    [ -d "$lock_dir" ] || lock_dir=/tmp
+    exec 9>"$lock_dir/zizoravir-package-test.lock"
+    flock -w 600 9 || fail "another package test holds the lock"
+    if [ "$(dpkg-query -W -f='${Status}' zizoravir 2>/dev/null)" = "install ok installed" ]; then
+        skip "zizoravir is installed on this system already, and this test leaves it alone"
+    fi
+
+    trap remove_package EXIT
+    local results="$1/autopkgtest"
+    rm -rf "$results"
+    autopkgtest --output-dir "$results" "$changes" -- null \
+        || fail "autopkgtest failed (its results are in $results)"
+    trap - EXIT
+    remove_package
+    [ ! -e $Program ] || fail "removing the package left $Program behind"
+    echo "autopkgtest passed on the installed package, which was removed again"
+}
+
 case "${1:-}" in
-build) build "$2" "$3" "$4" ;;
+build) build "$2" "$3" ;;
 contents) contents "$2" "$3" "$4" ;;
 lintian) lintian_check "$2" ;;
 install) install "$2" ;;
-entry) entry "$2" "$3" "$4" "$5" ;;
+autopkgtest) autopkgtest_run "$2" ;;
+entry) entry "$2" "$3" "$4" "$5" "$6" ;;
 manual_pages) manual_pages "${@:2}" ;;
-*) fail "usage: package.sh build CPACK BUILD_DIR OUT_DIR | contents OUT_DIR CMAKE BUILD_DIR" \
-    "| lintian OUT_DIR | install OUT_DIR | manual_pages PAGE..." \
-    "| entry CMAKE BUILD_DIR SCRATCH LEVEL" ;;
+*) fail "usage: package.sh build SOURCE_DIR OUT_DIR | contents OUT_DIR CMAKE BUILD_DIR" \
+    "| lintian OUT_DIR | install OUT_DIR | autopkgtest OUT_DIR | manual_pages PAGE..." \
+    "| entry CMAKE BUILD_DIR SCRATCH LEVEL BIN_DIR" ;;
 esac
