@@ -104,6 +104,8 @@ build_program() {
         -DZIZORAVIR_WINDOWS_QT="$QT_PREFIX" -DBUILD_TESTING="$BUILD_TESTS"
     cmake --build "$WIN_DIR" --parallel "$JOBS"
     x86_64-w64-mingw32-strip -o "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/bin/Zizoravir.exe"
+    x86_64-w64-mingw32-strip -o "$WIN_DIR/zizoravir-thumbnails.dll" \
+        "$WIN_DIR/src/thumbnails/zizoravir-thumbnails.dll"
 }
 
 # The zip and the installer, from the program, the licences and a note of Qt's source.
@@ -125,12 +127,14 @@ package_program() {
     (cd "$stage" && TZ=UTC zip -q -X -9 -r "$zip" "ZizorAvir-$VERSION")
 
     local size_kb
-    size_kb=$(( ($(stat -c %s "$folder/Zizoravir.exe") + 1023) / 1024 ))
+    size_kb=$(( ($(stat -c %s "$folder/Zizoravir.exe") + $(stat -c %s "$WIN_DIR/zizoravir-thumbnails.dll") + 1023) / 1024 ))
     makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DPROGRAM="$folder/Zizoravir.exe" \
+        -DTHUMBNAILS="$WIN_DIR/zizoravir-thumbnails.dll" \
         -DICON="$ROOT/packaging/icons/zizoravir.ico" -DLICENSE="$folder/LICENSE.txt" \
         -DSIZE_KB="$size_kb" -DOUTFILE="$WIN_DIR/ZizorAvir-$VERSION-setup.exe" \
         "$ROOT/packaging/windows/installer.nsi"
-    file "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/ZizorAvir-$VERSION-setup.exe"
+    file "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/zizoravir-thumbnails.dll" \
+        "$WIN_DIR/ZizorAvir-$VERSION-setup.exe"
 }
 
 STARTED_XVFB=
