@@ -112,8 +112,12 @@ Section "${PRODUCT}"
     WriteRegStr HKLM "${CLASSES}\CLSID\${PROVIDER}" "" "${PRODUCT} Vorschaubilder"
     WriteRegStr HKLM "${CLASSES}\CLSID\${PROVIDER}\InprocServer32" "" "$INSTDIR\${THUMBNAILS_DLL}"
     WriteRegStr HKLM "${CLASSES}\CLSID\${PROVIDER}\InprocServer32" "ThreadingModel" "Apartment"
-    ; Whatever program .KVR belongs to, its files get thumbnails.
-    WriteRegStr HKLM "${CLASSES}\SystemFileAssociations\.KVR\${THUMBNAIL_HANDLER}" "" "${PROVIDER}"
+    ; Whatever program .KVR belongs to, its files get thumbnails; unless another program's
+    ; thumbnails are registered there already, which stay.
+    ReadRegStr $1 HKLM "${CLASSES}\SystemFileAssociations\.KVR\${THUMBNAIL_HANDLER}" ""
+    ${If} $1 == ""
+        WriteRegStr HKLM "${CLASSES}\SystemFileAssociations\.KVR\${THUMBNAIL_HANDLER}" "" "${PROVIDER}"
+    ${EndIf}
 
     ; .KVR gets the kind's name and icon only where no other program claims it, for the
     ; machine or for this user. No verb: the program opens no file named on its command line.
@@ -153,7 +157,10 @@ Section "Uninstall"
         DeleteRegKey /ifempty HKLM "${CLASSES}\.KVR"
     ${EndIf}
     DeleteRegKey HKLM "${CLASSES}\${PROGID}"
-    DeleteRegKey HKLM "${CLASSES}\SystemFileAssociations\.KVR\${THUMBNAIL_HANDLER}"
+    ReadRegStr $1 HKLM "${CLASSES}\SystemFileAssociations\.KVR\${THUMBNAIL_HANDLER}" ""
+    ${If} $1 == "${PROVIDER}"
+        DeleteRegKey HKLM "${CLASSES}\SystemFileAssociations\.KVR\${THUMBNAIL_HANDLER}"
+    ${EndIf}
     DeleteRegKey /ifempty HKLM "${CLASSES}\SystemFileAssociations\.KVR\ShellEx"
     DeleteRegKey /ifempty HKLM "${CLASSES}\SystemFileAssociations\.KVR"
     DeleteRegKey HKLM "${CLASSES}\CLSID\${PROVIDER}"

@@ -120,12 +120,16 @@ public:
             return E_UNEXPECTED;
         if (size < 1)
             return E_INVALIDARG;
-        std::optional<model::LevelGrid> grid;
-        try {
-            grid = readLevel(mStream);
-        } catch (...) { // no memory: no picture
-            return E_OUTOFMEMORY;
+        // The stream is read once: Explorer may ask for several sizes.
+        if (!mRead) {
+            try {
+                mGrid = readLevel(mStream);
+            } catch (...) { // no memory: no picture
+                return E_OUTOFMEMORY;
+            }
+            mRead = true;
         }
+        const std::optional<model::LevelGrid> &grid = mGrid;
         if (!grid)
             return E_FAIL;
         HBITMAP made = nullptr;
@@ -152,6 +156,8 @@ private:
 
     std::atomic<long> mReferences {1};
     IStream *mStream = nullptr;
+    bool mRead = false;
+    std::optional<model::LevelGrid> mGrid;
 };
 
 class ProviderFactory final : public IClassFactory

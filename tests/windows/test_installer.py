@@ -10,7 +10,7 @@ that. After the install, tst_thumbnailprovider.exe (ZIZORAVIR_THUMBNAIL_TEST) as
 registered thumbnails for pictures of the examples (ZIZORAVIR_EXAMPLES) and of odd files.
 
 usage: test_installer.py [--prefix-cache DIR] ZizorAvir-1.00-setup.exe [CASE...]
-cases: into_game_folder, into_new_folder, beside_another_program
+cases: into_game_folder, into_new_folder, beside_another_program, beside_other_thumbnails
 DISPLAY: the X server for Wine (an Xvfb of the caller's); without it the test starts its own.
 If Zizoravir.exe lies beside the installer, the installed program must be that very file.
 """
@@ -36,8 +36,9 @@ HANDLER = "ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}"
 # Every key the installer may make for the file kind, below HKLM.
 KIND_KEYS = [CLASSES + "\\" + PROGID, CLASSES + "\\CLSID\\" + PROVIDER,
              CLASSES + "\\SystemFileAssociations\\.KVR"]
-# The kind of another program that owned .KVR first.
+# The kind of another program that owned .KVR first, and another program's thumbnails.
 OTHER_PROGID = "Kavro.Raum"
+OTHER_PROVIDER = "{5C2D1B8E-7A43-4F0B-9E61-3D8A0C4B2F17}"
 
 
 # --- Wine's registry files --------------------------------------------------------------------
@@ -99,7 +100,7 @@ def registry_key(text, key):
 def keys_below(text, key):
     """The names of key and every key below it in a Wine registry file (case ignored)."""
     header = "[" + key.replace("\\", "\\\\").lower()
-    return [line.split("]")[0][1:] for line in text.splitlines()
+    return [line.split("]")[0][1:].replace("\\\\", "\\") for line in text.splitlines()
             if line.lower().startswith(header + "]") or line.lower().startswith(header + "\\\\")]
 
 
@@ -218,14 +219,15 @@ def registry_values(text, key):
     return registry_key(text, key) or {}
 
 
-def check_kind(system, folder, other_program):
-    """The kind's keys after the install: the thumbnails always, name and icon unless .KVR
-    belongs to another program, whose association is then as it was."""
+def check_kind(system, folder, other_program, other_handler):
+    """The kind's keys after the install: the thumbnails always (but where another program's
+    are registered for .KVR already), name and icon unless .KVR belongs to another program,
+    whose association is then as it was."""
     provider = registry_values(system, CLASSES + "\\CLSID\\" + PROVIDER + "\\InprocServer32")
     assert provider.get("") == folder + "\\" + THUMBNAILS, provider
     assert provider.get("ThreadingModel") == "Apartment", provider
     handler = registry_values(system, CLASSES + "\\SystemFileAssociations\\.KVR\\" + HANDLER)
-    assert handler.get("") == PROVIDER, handler
+    assert handler.get("") == (OTHER_PROVIDER if other_handler else PROVIDER), handler
     extension = registry_values(system, CLASSES + "\\.KVR")
     if other_program:
         assert extension == {"": OTHER_PROGID}, extension
@@ -243,19 +245,25 @@ def check_kind(system, folder, other_program):
 
 
 def install_and_uninstall(installer, cache, folder, game_files, thumbnails=False,
-                          other_program=False):
+                          other_program=False, other_handler=False):
     """Installs silently into folder (a C:\\ path; game_files, name -> bytes, are put there
     first), checks what the installation left, uninstalls silently and checks that only the
     game's files stay (and the folder only if they are there). thumbnails: asks the installed
-    thumbnails for pictures; other_program: .KVR belongs to another program first."""
+    thumbnails for pictures; other_program: .KVR belongs to another program first;
+    other_handler: and that program's thumbnails are registered for .KVR."""
     with winetest.Session(cache) as session:
         prefix = session.prefix
         if other_program:
             prefix.wine("reg", "add", "HKLM\\Software\\Classes\\.KVR", "/ve", "/d",
                         OTHER_PROGID, "/f")
-            prefix.wait_idle()
+        if other_handler:
+            prefix.wine("reg", "add", "HKLM\\" + CLASSES + "\\SystemFileAssociations\\.KVR\\"
+                        + HANDLER, "/ve", "/d", OTHER_PROVIDER, "/f")
+        prefix.wait_idle()
         system_before = prefix.registry("system.reg")
-        assert not kind_keys(system_before), kind_keys(system_before)
+        theirs = kind_keys(system_before)
+        assert theirs == ([] if not other_handler else keys_below(
+            system_before, CLASSES + "\\SystemFileAssociations\\.KVR")), theirs
         target = unix_path(prefix, folder)
         if game_files:
             os.makedirs(target)
@@ -315,7 +323,7 @@ def install_and_uninstall(installer, cache, folder, game_files, thumbnails=False
                                                                     value)
         assert isinstance(values.get("Publisher"), str) and values["Publisher"].strip(), values
 
-        check_kind(system, folder, other_program)
+        check_kind(system, folder, other_program, other_handler)
         if thumbnails:
             check_thumbnails(prefix, session.folder)
 
@@ -340,9 +348,10 @@ def install_and_uninstall(installer, cache, folder, game_files, thumbnails=False
         assert not os.path.exists(shortcut_folder), "the start menu's ZizorAvir folder is left"
         system = prefix.registry("system.reg")
         assert not uninstall_keys(system), "the uninstall key is left"
-        assert not kind_keys(system), "the uninstaller left %s" % kind_keys(system)
-        assert registry_values(system, CLASSES + "\\.KVR") == registry_values(
-            system_before, CLASSES + "\\.KVR"), "the uninstaller changed .KVR"
+        assert kind_keys(system) == theirs, "the uninstaller left %s" % kind_keys(system)
+        for key in [CLASSES + "\\.KVR"] + theirs:
+            assert registry_values(system, key) == registry_values(system_before, key), (
+                "the uninstaller changed " + key)
         if not other_program:
             assert not keys_below(system, CLASSES + "\\.KVR"), "the uninstaller left .KVR"
 
@@ -367,7 +376,14 @@ def beside_another_program(installer, cache):
         }, thumbnails=True, other_program=True)
 
 
+def beside_other_thumbnails(installer, cache):
+    with winetest.watchdog(420, "beside_other_thumbnails"):
+        install_and_uninstall(installer, cache, "C:\\Kavro", {}, other_program=True,
+                              other_handler=True)
+
+
 if __name__ == "__main__":
     sys.exit(winetest.main({"into_game_folder": into_game_folder,
                             "into_new_folder": into_new_folder,
-                            "beside_another_program": beside_another_program}, sys.argv))
+                            "beside_another_program": beside_another_program,
+                            "beside_other_thumbnails": beside_other_thumbnails}, sys.argv))

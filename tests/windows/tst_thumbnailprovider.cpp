@@ -261,6 +261,17 @@ void tst_ThumbnailProvider::thumbnail()
     const std::optional<pixels::Picture> shown = pixelsOf(bitmap);
     DeleteObject(bitmap);
     QVERIFY(shown);
+    // Asked again, at another size, it has read the stream already and draws the same level.
+    HBITMAP again = nullptr;
+    QCOMPARE(provider->GetThumbnail(UINT(size) * 2, &again, &alpha), S_OK);
+    const std::optional<pixels::Picture> larger = pixelsOf(again);
+    DeleteObject(again);
+    QVERIFY(larger);
+    pixels::Picture expectedLarger = pixels::thumbnailPixels(*grid, size * 2);
+    for (pixels::Argb &pixel : expectedLarger.pixels)
+        pixel &= 0xffffff;
+    QCOMPARE(larger->side, expectedLarger.side);
+    QVERIFY(larger->pixels == expectedLarger.pixels);
 
     // The very pixels the Linux thumbnailer writes for this request (tst_thumbnailer checks
     // that it writes these), and where the cells keep their outlines, each cell's colour.
@@ -350,6 +361,34 @@ void tst_ThumbnailProvider::unloadsWithTheLastObject()
         provider.reset();
         QCOMPARE(canUnload(), S_FALSE); // one interface of it is still held
         second.reset();
+        QCOMPARE(canUnload(), S_OK);
+    }
+    CoFreeUnusedLibrariesEx(0, 0);
+    QVERIFY(!GetModuleHandleW(DllName));
+
+    // A lock on the server keeps it too, as long as it is held.
+    {
+        const std::optional<CLSID> provided = registeredProvider();
+        QVERIFY(provided);
+        Held<IClassFactory> factory;
+        QCOMPARE(CoGetClassObject(*provided, CLSCTX_INPROC_SERVER, nullptr, __uuidof(IClassFactory),
+                                  reinterpret_cast<void **>(factory.out())),
+                 S_OK);
+        const HMODULE dll = GetModuleHandleW(DllName);
+        QVERIFY(dll);
+        using CanUnload = HRESULT(STDAPICALLTYPE *)();
+        const auto canUnload = reinterpret_cast<CanUnload>(
+                reinterpret_cast<void *>(GetProcAddress(dll, "DllCanUnloadNow")));
+        QCOMPARE(factory->LockServer(TRUE), S_OK);
+        factory.reset();
+        QCOMPARE(canUnload(), S_FALSE);
+        CoFreeUnusedLibrariesEx(0, 0);
+        QVERIFY(GetModuleHandleW(DllName));
+        QCOMPARE(CoGetClassObject(*provided, CLSCTX_INPROC_SERVER, nullptr, __uuidof(IClassFactory),
+                                  reinterpret_cast<void **>(factory.out())),
+                 S_OK);
+        QCOMPARE(factory->LockServer(FALSE), S_OK);
+        factory.reset();
         QCOMPARE(canUnload(), S_OK);
     }
     CoFreeUnusedLibrariesEx(0, 0);
