@@ -4,6 +4,8 @@
 #include "levellistfile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -63,6 +65,32 @@ std::string firstRecordPlainly(std::string_view bytes)
     return std::string(bytes.substr(begin, end - begin));
 }
 
+/**
+ * ReadLevelThrough on the bytes with this limit, given in pieces of 1 to 16 bytes as the bytes
+ * themselves choose; a read fails once `failAt` bytes are given, if that many are there.
+ */
+std::optional<model::LevelGrid> readThrough(std::string_view bytes, std::int64_t limit,
+                                            std::size_t failAt, bool &overasked)
+{
+    std::size_t at = 0;
+    std::int64_t room = limit;
+    const model::ReadSome source = [&](char *buffer, std::int64_t capacity) -> std::int64_t {
+        if (capacity < 1 || capacity > room)
+            overasked = true;
+        if (at >= failAt)
+            return -1;
+        const std::size_t piece =
+                at < bytes.size() ? 1 + static_cast<unsigned char>(bytes[at]) % 16 : 1;
+        const std::size_t count = std::min(
+                {static_cast<std::size_t>(capacity), piece, bytes.size() - at, failAt - at});
+        std::copy_n(bytes.data() + at, count, buffer);
+        at += count;
+        room -= static_cast<std::int64_t>(count);
+        return static_cast<std::int64_t>(count);
+    };
+    return model::ReadLevelThrough(source, limit);
+}
+
 std::vector<std::string> strings(const model::RecordList &records)
 {
     return std::vector<std::string>(records.begin(), records.end());
@@ -75,6 +103,19 @@ std::string checkLevelFile(std::string_view bytes)
     const model::LevelGrid grid = read(bytes);
     if (!(grid == readPlainly(bytes)))
         return "the reader disagrees with the plain reading of the item rules";
+    // Read piece by piece within a bound, as Explorer's thumbnails read a stream.
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    const std::size_t never = bytes.size() + 1;
+    bool overasked = false;
+    const std::optional<model::LevelGrid> within = readThrough(bytes, size + 1, never, overasked);
+    if (!within || !(*within == grid))
+        return "a level read in pieces within its bound is another grid";
+    if (readThrough(bytes, size, never, overasked))
+        return "a level as long as the bound is read in pieces";
+    if (readThrough(bytes, size + 1, bytes.size() / 2, overasked))
+        return "a level whose reading fails is read in pieces";
+    if (overasked)
+        return "reading in pieces asked for more than the bound";
     const std::string written = model::WriteLevel(grid);
     const model::LevelGrid again = read(written);
     if (!(again == grid))

@@ -10,7 +10,9 @@ namespace fuzzing {
 
 /**
  * A level read from any bytes, written and read again, gives the same grid and the same bytes,
- * and the reader agrees with a plain, byte-by-byte reading of the item rules.
+ * and the reader agrees with a plain, byte-by-byte reading of the item rules; read piece by piece
+ * through model::ReadLevelThrough it is the same grid within its bound, and nothing when it is as
+ * long as the bound or a read fails.
  * Returns an empty string when all holds, otherwise what did not.
  */
 std::string checkLevelFile(std::string_view bytes);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that the release files are rebuilt bit for bit: the Debian package (and its debug
-# symbols), Zizoravir.exe, the Windows zip, the installer and their SHA256SUMS. Builds the last
+# symbols), Zizoravir.exe and the thumbnails' DLL, the Windows zip, the installer and their SHA256SUMS. Builds the last
 # commit twice, from two fresh clones at different paths, minutes apart, with another umask,
 # time zone and locale, compares the files with cmp, and shows diffoscope's view of any that
 # differ. Then looks for the paths of the clones, their build folders, the checkout and the
@@ -59,7 +59,8 @@ release_files() {
     local clone=$1
     printf '%s\n' "$(dirname "$clone")/zizoravir_${VERSION}_$(dpkg --print-architecture).deb" \
         "$(dirname "$clone")/zizoravir-dbgsym_${VERSION}_$(dpkg --print-architecture).deb" \
-        "$clone/build-windows/Zizoravir.exe" "$clone/build-windows/ZizorAvir-$VERSION-win64.zip" \
+        "$clone/build-windows/Zizoravir.exe" "$clone/build-windows/zizoravir-thumbnails.dll" \
+        "$clone/build-windows/ZizorAvir-$VERSION-win64.zip" \
         "$clone/build-windows/ZizorAvir-$VERSION-setup.exe" "$clone/build-windows/SHA256SUMS"
 }
 

@@ -128,6 +128,8 @@ build_program() {
         -DZIZORAVIR_WINDOWS_QT="$QT_PREFIX" -DBUILD_TESTING="$BUILD_TESTS"
     cmake --build "$WIN_DIR" --parallel "$JOBS"
     x86_64-w64-mingw32-strip -o "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/bin/Zizoravir.exe"
+    x86_64-w64-mingw32-strip -o "$WIN_DIR/zizoravir-thumbnails.dll" \
+        "$WIN_DIR/src/thumbnails/zizoravir-thumbnails.dll"
 }
 
 # The zip and the installer, from the program, the licences and a note of Qt's source.
@@ -155,13 +157,17 @@ package_program() {
     (cd "$stage" && find "ZizorAvir-$VERSION" | LC_ALL=C sort \
         | TZ=UTC zip -q -X -9 -@ "$zip")
 
+    # The installer keeps each file's time: the DLL gets the commit's, as the staged files have.
+    touch -d "@$SOURCE_DATE_EPOCH" "$WIN_DIR/zizoravir-thumbnails.dll"
     local size_kb
-    size_kb=$(( ($(stat -c %s "$folder/Zizoravir.exe") + 1023) / 1024 ))
+    size_kb=$(( ($(stat -c %s "$folder/Zizoravir.exe") + $(stat -c %s "$WIN_DIR/zizoravir-thumbnails.dll") + 1023) / 1024 ))
     makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DPROGRAM="$folder/Zizoravir.exe" \
+        -DTHUMBNAILS="$WIN_DIR/zizoravir-thumbnails.dll" \
         -DICON="$ROOT/packaging/icons/zizoravir.ico" -DLICENSE="$folder/LICENSE.txt" \
         -DSIZE_KB="$size_kb" -DOUTFILE="$WIN_DIR/ZizorAvir-$VERSION-setup.exe" \
         "$ROOT/packaging/windows/installer.nsi"
-    file "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/ZizorAvir-$VERSION-setup.exe"
+    file "$WIN_DIR/Zizoravir.exe" "$WIN_DIR/zizoravir-thumbnails.dll" \
+        "$WIN_DIR/ZizorAvir-$VERSION-setup.exe"
     # What a user checks a download against: sha256sum -c SHA256SUMS.
     (cd "$WIN_DIR" && sha256sum "ZizorAvir-$VERSION-win64.zip" "ZizorAvir-$VERSION-setup.exe" \
         > SHA256SUMS)

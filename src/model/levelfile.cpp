@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
 
 namespace model {
 
@@ -248,6 +249,28 @@ void ReadLevel(std::istream &file, LevelGrid &grid)
         return;
     }
     reader.finish();
+}
+
+std::optional<LevelGrid> ReadLevelThrough(const ReadSome &read, std::int64_t limit)
+{
+    std::string bytes;
+    for (;;) {
+        const auto held = static_cast<std::int64_t>(bytes.size());
+        if (held >= limit)
+            return std::nullopt;
+        const std::int64_t wanted = std::min<std::int64_t>(ChunkSize, limit - held);
+        bytes.resize(static_cast<std::size_t>(held + wanted));
+        const std::int64_t got = read(bytes.data() + held, wanted);
+        if (got < 0 || got > wanted)
+            return std::nullopt;
+        bytes.resize(static_cast<std::size_t>(held + got));
+        if (got == 0)
+            break;
+    }
+    std::istringstream in(std::move(bytes));
+    LevelGrid grid;
+    ReadLevel(in, grid);
+    return grid;
 }
 
 } // namespace model

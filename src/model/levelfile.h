@@ -2,7 +2,10 @@
 
 #include "levelgrid.h"
 
+#include <cstdint>
+#include <functional>
 #include <istream>
+#include <optional>
 #include <string>
 
 namespace model {
@@ -22,5 +25,18 @@ std::string WriteLevel(const LevelGrid &grid);
  * the cells read so far set.
  */
 void ReadLevel(std::istream &file, LevelGrid &grid);
+
+/**
+ * Gives the next bytes of a source: at most `capacity` of them into `buffer`, and their count;
+ * 0 at the source's end, a negative count when reading fails.
+ */
+using ReadSome = std::function<std::int64_t(char *buffer, std::int64_t capacity)>;
+
+/**
+ * The level in a source that `read` gives piece by piece, read by ReadLevel's rules into an empty
+ * grid; nothing when a read fails or the source holds `limit` bytes or more. `read` is never
+ * asked for more than `limit` bytes in all, so memory stays below that, whatever the source.
+ */
+std::optional<LevelGrid> ReadLevelThrough(const ReadSome &read, std::int64_t limit);
 
 } // namespace model

@@ -1,18 +1,12 @@
 #include "classiccolours.h"
 
-#include <array>
+#include "levelpixels.h"
 
 namespace picture {
 
 QColor classicColour(int entry)
 {
-    static constexpr std::array<QRgb, 16> palette = {
-            qRgb(0, 0, 0),       qRgb(0, 0, 128),   qRgb(0, 128, 0),   qRgb(0, 128, 128),
-            qRgb(128, 0, 0),     qRgb(128, 0, 128), qRgb(128, 128, 0), qRgb(192, 192, 192),
-            qRgb(128, 128, 128), qRgb(0, 0, 255),   qRgb(0, 255, 0),   qRgb(0, 255, 255),
-            qRgb(255, 0, 0),     qRgb(255, 0, 255), qRgb(255, 255, 0), qRgb(255, 255, 255),
-    };
-    return QColor(palette.at(static_cast<std::size_t>(entry)));
+    return QColor::fromRgb(pixels::ClassicColours.at(static_cast<std::size_t>(entry)));
 }
 
 } // namespace picture

@@ -4,17 +4,28 @@
 #include "inputfile.h"
 #include "readlimits.h"
 #include "levelfile.h"
+#include "levelpixels.h"
 
 #include <QPainter>
+
+#include <cstring>
 
 namespace picture {
 
 using model::GridSize;
 
+// The pixels' own constants, which code without Qt draws by, are these.
+static_assert(pixels::FieldCellSize == FieldCellSize);
+static_assert(pixels::SmallestCellSize == SmallestCellSize);
+static_assert(pixels::MaxPictureFileSize == files::MaxPictureFileSize);
+static_assert(pixels::fieldSide(FieldCellSize) == fieldSide(FieldCellSize));
+static_assert(int(pixels::WallColour) == int(WallColour)
+              && int(pixels::EmptyColour) == int(EmptyColour)
+              && int(pixels::StartColour) == int(StartColour));
+
 int cellSizeFor(int side)
 {
-    // fieldSide(s) = 19 (s - 1) + s = 20 s - 19
-    return (side + GridSize - 1) / GridSize;
+    return pixels::cellSizeFor(side);
 }
 
 void paintCells(QPainter &painter, const QRect &exposed, int cellSize, const QColor &outline,
@@ -42,20 +53,30 @@ void paintCells(QPainter &painter, const QRect &exposed, int cellSize, const QCo
 
 QColor levelCellColour(const model::LevelGrid &grid, int row, int column)
 {
-    const model::CellNumber n = model::cellAt(row, column);
-    if (model::isStartCell(n))
-        return classicColour(StartColour);
-    return classicColour(grid.isWall(n) ? WallColour : EmptyColour);
+    return QColor::fromRgb(pixels::levelCellColour(grid, row, column));
 }
+
+namespace {
+
+QImage toImage(const pixels::Picture &picture)
+{
+    QImage image(picture.side, picture.side, QImage::Format_RGB32);
+    for (int y = 0; y < picture.side; ++y)
+        std::memcpy(image.scanLine(y), picture.pixels.data() + std::size_t(y) * picture.side,
+                    std::size_t(picture.side) * sizeof(pixels::Argb));
+    return image;
+}
+
+} // namespace
 
 QImage levelPicture(const model::LevelGrid &grid, int cellSize)
 {
-    const int side = fieldSide(cellSize);
-    QImage image(side, side, QImage::Format_RGB32);
-    QPainter painter(&image);
-    paintCells(painter, image.rect(), cellSize, Qt::black,
-               [&grid](int row, int column) { return levelCellColour(grid, row, column); });
-    return image;
+    return toImage(pixels::levelPixels(grid, cellSize));
+}
+
+QImage thumbnailPicture(const model::LevelGrid &grid, int size)
+{
+    return toImage(pixels::thumbnailPixels(grid, size));
 }
 
 std::optional<model::LevelGrid> readLevelForPicture(const files::NativeName &name)

@@ -48,8 +48,14 @@ void paintCells(QPainter &painter, const QRect &exposed, int cellSize, const QCo
 /** The colour the editor gives a cell of the level: a start cell's whatever the level says. */
 QColor levelCellColour(const model::LevelGrid &grid, int row, int column);
 
-/** The level as the editor's field shows it, outlined in black, cells `cellSize` square. */
+/**
+ * The level as the editor's field shows it, outlined in black, cells `cellSize` square: the
+ * pixels that pixels::levelPixels draws for every picture of a level.
+ */
 QImage levelPicture(const model::LevelGrid &grid, int cellSize = FieldCellSize);
+
+/** The level's thumbnail for a request of `size` pixels, as pixels::thumbnailPixels draws it. */
+QImage thumbnailPicture(const model::LevelGrid &grid, int size);
 
 /**
  * The level in the regular file `name`, or nothing when it is no regular file, cannot be read

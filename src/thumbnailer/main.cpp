@@ -10,31 +10,16 @@
 #include <QImage>
 #include <QString>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
 namespace {
 
-/** Larger thumbnails than this are never asked for; it keeps a huge SIZE from using memory. */
-constexpr int LargestSide = 4096;
-
 int fail(const QString &message)
 {
     std::fprintf(stderr, "zizoravir-thumbnailer: %s\n", qPrintable(message));
     return 1;
-}
-
-QImage thumbnail(const model::LevelGrid &grid, int size)
-{
-    const int side = std::min(size, LargestSide);
-    const int cellSize = picture::cellSizeFor(side);
-    if (cellSize >= picture::SmallestCellSize)
-        return picture::levelPicture(grid, cellSize);
-    // Too small for the cells to keep their outlines: the smallest picture, scaled down.
-    return picture::levelPicture(grid, picture::SmallestCellSize)
-            .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -61,7 +46,7 @@ int main(int argc, char *argv[])
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!thumbnail(*grid, size).save(&buffer, "PNG"))
+    if (!picture::thumbnailPicture(*grid, size).save(&buffer, "PNG"))
         return fail(QStringLiteral("Das Bild ließ sich nicht erzeugen."));
     if (!files::writeOutputFile(output, std::string_view(png.constData(), png.size())))
         return fail(QStringLiteral("%1 ließ sich nicht schreiben.").arg(output.toString()));

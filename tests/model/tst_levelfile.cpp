@@ -6,10 +6,12 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -128,6 +130,8 @@ private slots:
     void readFailureKeepsCellsSoFar_data();
     void readFailureKeepsCellsSoFar();
     void failedStreamReadsNothing();
+    void readsThroughPieces_data();
+    void readsThroughPieces();
 
     void hugeFilesReadInFlatMemory_data();
     void hugeFilesReadInFlatMemory();
@@ -353,6 +357,62 @@ void tst_LevelFile::failedStreamReadsNothing()
     std::istream noBuffer(nullptr);
     model::ReadLevel(noBuffer, grid);
     QCOMPARE(grid.wallCount(), 0);
+}
+
+void tst_LevelFile::readsThroughPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<int>("failAfter"); // the reads that succeed before one fails; -1: none fails
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<std::vector<int>>("walls");
+    const QByteArray level("4\r21\r400\r\r\n");
+    const std::vector<int> walls {4, 21, 400};
+    QTest::newRow("whole") << level << 1000 << 1000 << -1 << true << walls;
+    QTest::newRow("byte-by-byte") << level << 1000 << 1 << -1 << true << walls;
+    QTest::newRow("empty-source") << QByteArray() << 1000 << 7 << -1 << true << std::vector<int> {};
+    QTest::newRow("one-byte-short-of-the-limit")
+            << level << int(level.size()) + 1 << 3 << -1 << true << walls;
+    QTest::newRow("as-long-as-the-limit")
+            << level << int(level.size()) << 3 << -1 << false << std::vector<int> {};
+    const QByteArray large = QByteArray(40000, ' ') + "77\r\n";
+    QTest::newRow("larger-than-a-chunk")
+            << large << 65536 << 65536 << -1 << true << std::vector<int> {77};
+    QTest::newRow("longer-than-the-limit")
+            << large << 20000 << 65536 << -1 << false << std::vector<int> {};
+    QTest::newRow("first-read-fails") << level << 1000 << 4 << 0 << false << std::vector<int> {};
+    QTest::newRow("later-read-fails") << level << 1000 << 4 << 2 << false << std::vector<int> {};
+}
+
+void tst_LevelFile::readsThroughPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, limit);
+    QFETCH(int, pieceSize);
+    QFETCH(int, failAfter);
+    QFETCH(bool, read);
+    QFETCH(std::vector<int>, walls);
+    qsizetype at = 0;
+    int reads = 0;
+    std::int64_t room = limit; // what the reader may still ask for
+    const model::ReadSome source = [&](char *buffer, std::int64_t capacity) -> std::int64_t {
+        if (capacity < 1 || capacity > room)
+            qFatal("asked for %lld bytes", static_cast<long long>(capacity));
+        if (reads++ == failAfter)
+            return -1;
+        const qsizetype count = std::min<qsizetype>({capacity, pieceSize, bytes.size() - at});
+        std::memcpy(buffer, bytes.constData() + at, std::size_t(count));
+        at += count;
+        room -= count;
+        return count;
+    };
+    const std::optional<LevelGrid> grid = model::ReadLevelThrough(source, limit);
+    QCOMPARE(bool(grid), read);
+    if (grid)
+        QCOMPARE(wallsOf(*grid), walls);
+    // Never asked for more than the limit in all: a source that never ends costs no more.
+    QVERIFY(at <= limit);
 }
 
 void tst_LevelFile::hugeFilesReadInFlatMemory_data()

@@ -28,6 +28,9 @@ private slots:
     void picture_data();
     void picture();
     void outlines();
+    void thumbnail_data();
+    void thumbnail();
+    void thumbnailAveragesDown();
     void readLevel_data();
     void readLevel();
     void unreadable_data();
@@ -118,6 +121,55 @@ void tst_LevelPicture::outlines()
         for (const QPoint at : {QPoint(i, 0), QPoint(0, i), QPoint(i, 8), QPoint(8, i),
                                 QPoint(i, image.height() - 1), QPoint(image.width() - 1, i)})
             QCOMPARE(image.pixel(at), qRgb(0, 0, 0));
+    }
+}
+
+void tst_LevelPicture::thumbnail_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("side");
+    QTest::newRow("smallest-cells-exactly") << 81 << 81;
+    QTest::newRow("96") << 96 << 81;
+    QTest::newRow("256") << 256 << 241;
+    QTest::newRow("too-small-for-the-cells") << 80 << 80;
+    QTest::newRow("32") << 32 << 32;
+    QTest::newRow("one-pixel") << 1 << 1;
+    QTest::newRow("beyond-the-largest") << 100000 << picture::fieldSide(picture::cellSizeFor(4096));
+}
+
+void tst_LevelPicture::thumbnail()
+{
+    QFETCH(int, size);
+    QFETCH(int, side);
+    const model::LevelGrid grid = gridWith({4, 21, 77, 380, 400});
+    const QImage image = picture::thumbnailPicture(grid, size);
+    QCOMPARE(image.size(), QSize(side, side));
+    const int cellSize = picture::cellSizeFor(size);
+    if (cellSize >= picture::SmallestCellSize && size <= 4096)
+        QCOMPARE(image, picture::levelPicture(grid, cellSize));
+}
+
+void tst_LevelPicture::thumbnailAveragesDown()
+{
+    // 27 pixels for the 81 of the smallest field: each the mean of a block of 3 × 3.
+    const model::LevelGrid grid = gridWith({4, 21, 77, 380, 400});
+    const QImage small = picture::thumbnailPicture(grid, 27);
+    const QImage field = picture::levelPicture(grid, picture::SmallestCellSize);
+    QCOMPARE(small.size(), QSize(27, 27));
+    for (int y = 0; y < 27; ++y) {
+        for (int x = 0; x < 27; ++x) {
+            int sums[3] = {};
+            for (int dy = 0; dy < 3; ++dy) {
+                for (int dx = 0; dx < 3; ++dx) {
+                    const QRgb pixel = field.pixel(3 * x + dx, 3 * y + dy);
+                    sums[0] += qRed(pixel);
+                    sums[1] += qGreen(pixel);
+                    sums[2] += qBlue(pixel);
+                }
+            }
+            const QRgb expected = qRgb((sums[0] + 4) / 9, (sums[1] + 4) / 9, (sums[2] + 4) / 9);
+            QCOMPARE(small.pixel(x, y), expected);
+        }
     }
 }
 

@@ -105,6 +105,9 @@ void tst_Thumbnailer::drawsTheLevel()
 
     const QString wrong = testsupport::firstWrongCell(image, cellSize, levelIn(level));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The very pixels that Explorer's thumbnails show of the same level.
+    QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+             picture::thumbnailPicture(levelIn(level), size));
 }
 
 void tst_Thumbnailer::tinySize()
@@ -118,6 +121,9 @@ void tst_Thumbnailer::tinySize()
     QImage image;
     QVERIFY(image.load(output, "PNG"));
     QCOMPARE(image.size(), QSize(32, 32));
+    QCOMPARE(image.convertToFormat(QImage::Format_RGB32),
+             picture::thumbnailPicture(
+                     levelIn(QDir(ZIZORAVIR_EXAMPLES_DIR).filePath("IRRGANG1.KVR")), 32));
 }
 
 void tst_Thumbnailer::fails_data()
