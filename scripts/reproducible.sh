@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks that the release files are rebuilt bit for bit: the Debian package (and its debug
-# symbols), Zizoravir.exe and the thumbnails' DLL, the Windows zip, the installer and their SHA256SUMS. Builds the last
-# commit twice, from two fresh clones at different paths, minutes apart, with another umask,
-# time zone and locale, compares the files with cmp, and shows diffoscope's view of any that
-# differ. Then looks for the paths of the clones, their build folders, the checkout and the
-# static Qt's cache in the files: none may be there. Last, reprotest builds the Debian package
-# twice more with the variations it needs no virtual machine for, and must agree.
+# symbols), Zizoravir.exe and the thumbnails' DLL, the Windows zip, the installer and their
+# SHA256SUMS. Builds the last commit twice, from two fresh clones at different paths, minutes
+# apart, with another umask, time zone and locale, compares the files with cmp, and shows
+# diffoscope's view of any that differ. Then looks for the paths of the clones, their build
+# folders, the checkout and the static Qt's cache in the files: none may be there. Last,
+# reprotest builds the Debian package twice more with the variations it needs no virtual machine
+# for, and must agree.
 #   scripts/reproducible.sh
 # The Debian package is built as dpkg-buildpackage builds it, without its tests
 # (DEB_BUILD_OPTIONS=nocheck), the Windows files by scripts/windows.sh --no-tests, each with its
