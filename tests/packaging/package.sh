@@ -271,6 +271,18 @@ remove_package() {
     DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -o DPkg::Lock::Timeout=300 zizoravir
 }
 
+# take_the_system: the tests that install the package take turns (build folders of one
+# checkout may run them at the same time), and leave a zizoravir installed otherwise alone.
+take_the_system() {
+    local lock_dir=/run/lock
+    [ -d "$lock_dir" ] || lock_dir=/tmp
+    exec 9>"$lock_dir/zizoravir-package-test.lock"
+    flock -w 600 9 || fail "another package test holds the lock"
+    if [ "$(dpkg-query -W -f='${Status}' zizoravir 2>/dev/null)" = "install ok installed" ]; then
+        skip "zizoravir is installed on this system already, and this test leaves it alone"
+    fi
+}
+
 install() {
     [ "${ZIZORAVIR_TEST_INSTALL:-}" = 1 ] \
         || skip "set ZIZORAVIR_TEST_INSTALL=1 to install and remove the package on this system"
@@ -279,14 +291,7 @@ install() {
     local package
     package=$(the_package "$1")
 
-    # Build folders of one checkout may run this at the same time; one at a time installs.
-    local lock_dir=/run/lock
-    [ -d "$lock_dir" ] || lock_dir=/tmp
-    exec 9>"$lock_dir/zizoravir-package-test.lock"
-    flock -w 600 9 || fail "another package test holds the lock"
-    if [ "$(dpkg-query -W -f='${Status}' zizoravir 2>/dev/null)" = "install ok installed" ]; then
-        skip "zizoravir is installed on this system already, and this test leaves it alone"
-    fi
+    take_the_system
 
     trap remove_package EXIT
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
@@ -364,13 +369,7 @@ autopkgtest_run() {
     local changes
     changes=$(the_changes "$1")
 
-    local lock_dir=/run/lock
-    [ -d "$lock_dir" ] || lock_dir=/tmp
-    exec 9>"$lock_dir/zizoravir-package-test.lock"
-    flock -w 600 9 || fail "another package test holds the lock"
-    if [ "$(dpkg-query -W -f='${Status}' zizoravir 2>/dev/null)" = "install ok installed" ]; then
-        skip "zizoravir is installed on this system already, and this test leaves it alone"
-    fi
+    take_the_system
 
     trap remove_package EXIT
     local results="$1/autopkgtest"
