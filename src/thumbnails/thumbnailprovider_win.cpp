@@ -64,13 +64,49 @@ HBITMAP toBitmap(const pixels::Picture &picture)
     return bitmap;
 }
 
-class ThumbnailProvider final : public IThumbnailProvider, public IInitializeWithStream
+/**
+ * A COM object of the interfaces `Interfaces`: counts its references, deletes itself after the
+ * last, and keeps the DLL loaded while it lives.
+ */
+template<typename... Interfaces>
+class ComObject : public Interfaces...
 {
 public:
-    ThumbnailProvider() { ++gObjects; }
-    ThumbnailProvider(const ThumbnailProvider &) = delete;
-    ThumbnailProvider &operator=(const ThumbnailProvider &) = delete;
+    ComObject() { ++gObjects; }
+    ComObject(const ComObject &) = delete;
+    ComObject &operator=(const ComObject &) = delete;
 
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++mReferences); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const long left = --mReferences;
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+protected:
+    virtual ~ComObject() { --gObjects; }
+
+private:
+    std::atomic<long> mReferences {1};
+};
+
+/** A new `Object`, as the interface `iid` in `object`; the object goes again when it has none. */
+template<typename Object>
+HRESULT createObject(REFIID iid, void **object)
+{
+    auto *made = new (std::nothrow) Object;
+    if (!made)
+        return E_OUTOFMEMORY;
+    const HRESULT result = made->QueryInterface(iid, object);
+    made->Release();
+    return result;
+}
+
+class ThumbnailProvider final : public ComObject<IThumbnailProvider, IInitializeWithStream>
+{
+public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
     {
@@ -86,14 +122,6 @@ public:
         }
         AddRef();
         return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++mReferences); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const long left = --mReferences;
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
     }
 
     // IInitializeWithStream: Explorer gives the file once, read only.
@@ -147,26 +175,20 @@ public:
     }
 
 private:
-    ~ThumbnailProvider()
+    ~ThumbnailProvider() override
     {
         if (mStream)
             mStream->Release();
-        --gObjects;
     }
 
-    std::atomic<long> mReferences {1};
     IStream *mStream = nullptr;
     bool mRead = false;
     std::optional<model::LevelGrid> mGrid;
 };
 
-class ProviderFactory final : public IClassFactory
+class ProviderFactory final : public ComObject<IClassFactory>
 {
 public:
-    ProviderFactory() { ++gObjects; }
-    ProviderFactory(const ProviderFactory &) = delete;
-    ProviderFactory &operator=(const ProviderFactory &) = delete;
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
     {
         if (!object)
@@ -179,14 +201,6 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++mReferences); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const long left = --mReferences;
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown *outer, REFIID iid, void **object) override
     {
@@ -195,12 +209,7 @@ public:
         *object = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        auto *provider = new (std::nothrow) ThumbnailProvider;
-        if (!provider)
-            return E_OUTOFMEMORY;
-        const HRESULT result = provider->QueryInterface(iid, object);
-        provider->Release();
-        return result;
+        return createObject<ThumbnailProvider>(iid, object);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override
     {
@@ -210,11 +219,6 @@ public:
             --gLocks;
         return S_OK;
     }
-
-private:
-    ~ProviderFactory() { --gObjects; }
-
-    std::atomic<long> mReferences {1};
 };
 
 } // namespace
@@ -226,12 +230,7 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID classId, REFIID iid
     *object = nullptr;
     if (!IsEqualCLSID(classId, ProviderClass))
         return CLASS_E_CLASSNOTAVAILABLE;
-    auto *factory = new (std::nothrow) ProviderFactory;
-    if (!factory)
-        return E_OUTOFMEMORY;
-    const HRESULT result = factory->QueryInterface(iid, object);
-    factory->Release();
-    return result;
+    return createObject<ProviderFactory>(iid, object);
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
